@@ -38,6 +38,11 @@ class ConsoleHost {
   virtual void FlushKeys() = 0;
   // Waits that long, keeping keys typed meanwhile; returns early on an event.
   virtual void Sleep(uint32_t pause_ms) = 0;
+  // Around a child program: hand the terminal back as it was found at start-up
+  // (line mode, echo, main screen, cursor as the launcher set it), and take it over
+  // again afterwards, showing the page whole whatever the child did.
+  virtual void ReleaseTerminal() {}
+  virtual void ReclaimTerminal() {}
 };
 
 }  // namespace pelmorix
