@@ -1,0 +1,1 @@
+# DOS files, names, drives and directories.

@@ -1,0 +1,1 @@
+# Child processes, environment, expanded memory and the memory arena.

@@ -1,0 +1,1 @@
+# Terminal, keyboard and clock on the host.
