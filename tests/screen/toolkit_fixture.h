@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/heap.h"
+#include "platform/page_text.h"
+#include "platform/runtime.h"
+#include "platform/scripted_console.h"
+#include "platform/text_screen.h"
+#include "platform/video_page.h"
+#include "screen/toolkit.h"
+
+namespace pelmorix {
+
+// A program's screen on the test doubles: scripted keys, the page, a stack heap
+// with room for the ten windows and the toolkit over them.
+struct ToolkitFixture : ::testing::Test {
+  Runtime runtime;
+  VideoPage page;
+  ScriptedConsole console{runtime};
+  TextScreen screen{page, console, runtime};
+  std::vector<std::byte> heap_memory = std::vector<std::byte>(11 * VideoPage::kPageSize);
+  StackHeap heap{heap_memory.data(), heap_memory.size()};
+  Toolkit toolkit{screen, heap, runtime};
+};
+
+// n copies of a glyph, as TextGrid shows it.
+inline std::string Glyphs(std::string_view glyph, int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += glyph;
+  return text;
+}
+
+// n cells of one attribute, as AttrGrid shows them.
+inline std::string Attrs(uint8_t attr, int n) {
+  char cell[3];
+  std::snprintf(cell, sizeof cell, "%02X", attr);
+  std::string text;
+  for (int k = 0; k < n; ++k) text += cell;
+  return text;
+}
+
+}  // namespace pelmorix

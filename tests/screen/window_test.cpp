@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "tests/screen/toolkit_fixture.h"
+
+namespace pelmorix {
+namespace {
+
+using WindowTest = ToolkitFixture;
+using Lines = std::vector<std::string>;
+
+TEST_F(WindowTest, OpeningDrawsTheFrameOutsideTheAreaAndTheMarkedText) {
+  screen.SetForeground(3);
+  toolkit.OpenWindow(5, 3, 12, 5, 1, 0, 15, 14, 1, 2, 10, 4, " {M}ake| Ne{x}t");
+  EXPECT_EQ(TextGrid(page, 4, 2, 13, 6), (Lines{
+                                             "┌────────┐",
+                                             "│ Make   │",
+                                             "│ Next   │",
+                                             "│        │",
+                                             "└────────┘",
+                                         }));
+  // Frame light green on red; inside white on blue, marked letters yellow.
+  EXPECT_EQ(AttrGrid(page, 4, 2, 13, 3)[0], Attrs(0x4A, 10));
+  EXPECT_EQ(AttrGrid(page, 4, 3, 13, 3)[0],
+            "4A"
+            "1F"
+            "1E" +
+                Attrs(0x1F, 6) + "4A");
+  EXPECT_EQ(AttrGrid(page, 5, 4, 12, 4)[0], Attrs(0x1F, 3) + "1E" + Attrs(0x1F, 4));
+  EXPECT_EQ(screen.Area(), (TextArea{5, 3, 12, 5}));
+  const TextWindow& window = *toolkit.Windows().Top();
+  EXPECT_EQ(window.LastChoice, 1);
+  EXPECT_EQ(window.SavedAttr, 0x03);
+}
+
+TEST_F(WindowTest, FrameStyleIsClampedToNoneSingleOrDouble) {
+  struct Row {
+    int16_t style, stored;
+    const char* top_left;
+  } rows[] = {{5, 2, "╔"}, {2, 2, "╔"}, {1, 1, "┌"}, {0, 0, " "}, {-1, 0, " "}};
+  for (const Row& row : rows) {
+    toolkit.OpenWindow(10, 10, 20, 12, row.style, 0, 7, 7, 0, 0, 7, 0, "");
+    EXPECT_EQ(toolkit.Windows().Top()->FrameStyle, row.stored) << "style " << row.style;
+    EXPECT_EQ(RowText(page, 9, 9, 9), row.top_left) << "style " << row.style;
+    toolkit.CloseWindow();
+  }
+}
+
+TEST_F(WindowTest, ClosingPutsBackTheWholeScreenAreaAttributeAndCursor) {
+  screen.WriteText("background");
+  screen.SetArea(3, 3, 40, 20);
+  screen.SetForeground(0x1E);  // blink on
+  screen.SetBackground(2);
+  screen.MoveCursor(4, 6);
+  const VideoPage before_a = page;
+  toolkit.OpenWindow(10, 5, 30, 10, 2, 0, 15, 14, 1, 2, 10, 1, "A");
+  screen.MoveCursor(3, 2);
+  const VideoPage before_b = page;
+  toolkit.OpenWindow(20, 8, 50, 12, 1, 0, 15, 14, 4, 2, 10, 1, "B");
+  // Drawing outside B, even on the bar row of the whole screen, is undone by closing B.
+  screen.SetArea(1, 1, 80, 25);
+  screen.WriteText("scribble");
+  toolkit.CloseWindow();
+  EXPECT_EQ(page, before_b);
+  EXPECT_EQ(screen.Area(), (TextArea{10, 5, 30, 10}));
+  EXPECT_EQ(screen.CursorColumn(), 3);
+  EXPECT_EQ(screen.CursorRow(), 2);
+  EXPECT_EQ(screen.CurrentAttr(), 0x1F);
+
+  toolkit.CloseWindow();
+  EXPECT_EQ(page, before_a);
+  EXPECT_EQ(screen.Area(), (TextArea{3, 3, 40, 20}));
+  EXPECT_EQ(screen.CurrentAttr(), 0xAE);
+  EXPECT_EQ(screen.CursorColumn(), 4);
+  EXPECT_EQ(screen.CursorRow(), 6);
+  EXPECT_EQ(toolkit.Windows().Top(), nullptr);
+  EXPECT_EQ(heap.Used(), 0u);
+
+  // Closing with no window open changes nothing.
+  toolkit.CloseWindow();
+  EXPECT_EQ(page, before_a);
+  EXPECT_EQ(toolkit.Windows().Count, 0);
+  EXPECT_EQ(screen.CursorColumn(), 4);
+}
+
+TEST_F(WindowTest, AnEleventhWindowIsIgnored) {
+  for (int k = 0; k < 10; ++k)
+    toolkit.OpenWindow(2 + k, 2 + k, 30 + k, 10 + k, 1, 0, 7, 7, k % 8, 0, 7, 0, "w");
+  const VideoPage before = page;
+  const TextArea area = screen.Area();
+  toolkit.OpenWindow(40, 2, 70, 5, 2, 0, 15, 14, 4, 2, 10, 4, "eleventh");
+  EXPECT_EQ(toolkit.Windows().Count, 10);
+  EXPECT_EQ(page, before);
+  EXPECT_EQ(screen.Area(), area);
+  for (int k = 0; k < 10; ++k) toolkit.CloseWindow();
+  EXPECT_EQ(page, VideoPage());
+  EXPECT_EQ(heap.Used(), 0u);
+}
+
+TEST_F(WindowTest, AFullHeapStopsTheProgramWithRunTimeError203) {
+  std::vector<std::byte> small(VideoPage::kPageSize - 16);
+  StackHeap small_heap(small.data(), small.size());
+  Toolkit small_toolkit(screen, small_heap, runtime);
+  try {
+    small_toolkit.OpenWindow(10, 10, 20, 12, 1, 0, 7, 7, 0, 0, 7, 0, "");
+    FAIL() << "the window opened without its screen copy";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 203);
+  }
+  EXPECT_TRUE(runtime.EndedByRunError());
+  EXPECT_EQ(small_toolkit.Windows().Count, 0);
+  EXPECT_EQ(RowText(page, 1, 1, 14), "Runtime error ");
+}
+
+TEST(HotLetters, DerivedFromParenthesesElseFromLineStarts) {
+  struct Row {
+    std::string text, letters;
+  } rows[] = {
+      {"x|y", "xY"},
+      {" {M}enu| {N}ext", " {"},
+      {"(Y)es|(N)o", "YN"},
+      {"no parens|b(z", "Z"},
+      {"ends with (", ""},
+      {"a|   ", "a"},
+      {"a|  b|c", "aBC"},
+      {"|a|b", "|B"},
+      {"", ""},
+      {"(a(b(c(d(e(f(g(h(i(j(k(l(m(n(o(p(q(r(s(t(u(v", "ABCDEFGHIJKLMNOPQRST"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(WindowHotLetters(row.text).Str(), row.letters) << "text: " << row.text;
+}
+
+TEST_F(WindowTest, WriteMarkedWritesLinesAndMarksButNeverTheMarks) {
+  toolkit.OpenWindow(10, 10, 20, 11, 0, 0, 7, 12, 1, 0, 7, 0, "");
+  toolkit.WriteMarked(3, 1, "a{b}(c)|d");
+  EXPECT_EQ(TextGrid(page, 10, 10, 20, 11), (Lines{"  ab(c)    ", "d          "}));
+  EXPECT_EQ(AttrGrid(page, 12, 10, 14, 10)[0], "171C17");
+  toolkit.WriteMarked(5, 2, "");  // an empty text does not move the cursor
+  EXPECT_EQ(screen.CursorColumn(), 2);
+  EXPECT_EQ(screen.CursorRow(), 2);
+}
+
+TEST_F(WindowTest, WriteCenteredClearsTheRowAndCentres) {
+  toolkit.OpenWindow(30, 16, 75, 20, 2, 0, 7, 0, 4, 0, 7, 4, "");
+  struct Row {
+    std::string text;
+    int column;
+  } rows[] = {
+      {"Use cursor keys and enter or select by initial", 1},  // 46 in 46
+      {"Press any key to continue...", 10},
+      {"ab", 23},
+      {std::string(50, 'w'), 1},  // longer than the area: from column 1
+  };
+  for (const Row& row : rows) {
+    screen.MoveCursor(1, 2);
+    screen.WriteText(std::string(46, '#'));
+    toolkit.WriteCentered(2, row.text);
+    std::string expected = std::string(row.column - 1, ' ') + row.text.substr(0, 47 - row.column);
+    expected.resize(46, ' ');
+    EXPECT_EQ(RowText(page, 17, 30, 75), expected) << row.text;
+  }
+  screen.MoveCursor(1, 4);
+  screen.WriteText("keep");
+  toolkit.WriteCentered(4, "");
+  EXPECT_EQ(RowText(page, 19, 30, 33), "keep");
+}
+
+TEST(FitText, CutsOrFillsToOneMoreThanTheWidth) {
+  struct Row {
+    std::string text;
+    int16_t width;
+    std::string fitted;
+  } rows[] = {
+      {"abc", 5, "abc   "},
+      {"abcdefgh", 5, "abcde"},
+      {"", 0, " "},
+      {"abc", 3, "abc "},
+      {"abc", 0, "abc"},
+      {"abc", -2, "abc"},
+      {"abc", 100, "abc" + std::string(77, ' ')},
+      {std::string(90, 'z'), 100, std::string(80, 'z')},
+      {std::string(90, 'z'), 85, std::string(80, 'z')},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(FitText(row.text, row.width), row.fitted) << row.text << " to " << row.width;
+}
+
+TEST_F(WindowTest, PaintRowChangesOnlyTheBackground) {
+  toolkit.OpenWindow(10, 10, 14, 11, 0, 0, 0x1F, 14, 1, 2, 7, 0, "ab{c}|de");
+  toolkit.PaintRow(1, 10);
+  EXPECT_EQ(AttrGrid(page, 9, 10, 15, 11), (Lines{"07AFAF2EAFAF07", "07" + Attrs(0x9F, 5) + "07"}));
+  EXPECT_EQ(RowText(page, 10, 10, 14), "abc  ");
+  EXPECT_EQ(screen.CursorColumn(), 5);
+  EXPECT_EQ(screen.CursorRow(), 1);
+}
+
+TEST_F(WindowTest, DrawFrameSwapsReversedCorners) {
+  toolkit.DrawFrame(6, 4, 2, 2, 2);
+  EXPECT_EQ(TextGrid(page, 2, 2, 6, 4), (Lines{"╔═══╗", "║   ║", "╚═══╝"}));
+}
+
+TEST_F(WindowTest, CursorSwitchesOffAndOnThroughTheShape) {
+  toolkit.HideCursor();
+  EXPECT_FALSE(screen.CursorVisible());
+  screen.SetCursorShape(0xE6, 7);
+  toolkit.ShowCursor();
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorStartLine(), 0x06);
+  EXPECT_EQ(screen.CursorEndLine(), 7);
+}
+
+}  // namespace
+}  // namespace pelmorix
