@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmorix {
+
+// The DOS environment of the program: the host environment, plus COMSPEC when the
+// host has none (DOS always sets it), plus the variables the program adds for its
+// children. Like the DOS environment block, which is a memory block of its own,
+// this object must live outside the program's swap region: children are started
+// with its block while that region is inaccessible.
+class DosEnvironment {
+ public:
+  // host_environ is an execve-style array (environ on the host); null gives an
+  // empty one. A COMSPEC that is not set at all is supplied from SHELL in the same
+  // array, else /bin/sh; an empty COMSPEC stays empty.
+  explicit DosEnvironment(const char* const* host_environ);
+  DosEnvironment(const DosEnvironment&) = delete;
+  DosEnvironment& operator=(const DosEnvironment&) = delete;
+
+  // The value of a variable; the name is taken in upper case, as DOS stores names.
+  std::optional<std::string> Get(std::string_view name) const;
+  // Adds a variable to what children get, or replaces its value. The name is kept
+  // as written (host names are case-sensitive).
+  void Set(std::string_view name, std::string_view value);
+  // The block children get: NUL-terminated "NAME=value" strings, then a null.
+  // Valid until the next Set.
+  char* const* Block() const { return pointers_.data(); }
+
+ private:
+  void Rebuild();
+
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+// DOS function 30h: the version as two bytes.
+struct DosVersion {
+  uint8_t major = 0;
+  uint8_t minor = 0;
+  bool operator==(const DosVersion&) const = default;
+};
+
+// The major and minor numbers at the start of a kernel release ("6.1.0-18-amd64"
+// gives 6.1); a missing or unreadable number is 0, a number above 255 is 255.
+DosVersion VersionFromRelease(std::string_view release);
+// The host kernel's release numbers (uname).
+DosVersion HostDosVersion();
+
+}  // namespace pelmorix
