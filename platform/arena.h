@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/dos_error.h"
+#include "platform/heap.h"
+
+namespace pelmorix {
+
+// The shell's memory block: one mapping made at start-up. First the resident part
+// (one page, for the engine's resident area and private data), then the swap
+// region: the shell's own data, placed at its bottom, and above it the heap, a
+// stack over the rest of the region. The swap region runs from SwapBoundary() to
+// the heap's Top(), which is the end address given to the swap preparation.
+//
+// On a PC the block begins with the program's code; on the host the code, the
+// stack and this object stay where the host put them, outside the block, so they
+// stay usable while the block is shrunk. Only what the shell places in the swap
+// region is swapped out.
+class Arena {
+ public:
+  static constexpr std::size_t kResidentBytes = 4096;
+
+  // data_bytes for the shell's objects, heap_bytes for its heap (both rounded up to
+  // whole pages). Null when the host refuses the mapping.
+  static std::unique_ptr<Arena> Create(std::size_t data_bytes, std::size_t heap_bytes);
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  std::byte* Resident() const { return base_; }
+  std::byte* SwapBoundary() const { return base_ + kResidentBytes; }
+  // The first byte above the swap region's capacity.
+  std::byte* End() const { return base_ + kResidentBytes + swap_bytes_; }
+
+  // Room for one of the shell's objects in the data part; null when it is full.
+  void* PlaceData(std::size_t size_bytes, std::size_t align_bytes);
+  // Constructs one of the shell's objects in the data part; null when it is full.
+  template <typename T, typename... Args>
+  T* Construct(Args&&... args) {
+    void* room = PlaceData(sizeof(T), alignof(T));
+    return room ? new (room) T(std::forward<Args>(args)...) : nullptr;
+  }
+
+  StackHeap& Heap() { return heap_; }
+
+  // DOS function 4Ah down to the resident part: the swap region becomes
+  // inaccessible and its pages go back to the host, so that the memory the program
+  // holds really drops while a child runs. Any touch of it faults until Grow.
+  DosError Shrink();
+  // DOS function 4Ah back to the whole block: the region is accessible again and
+  // reads as zeros until the swap-in has copied the image back.
+  DosError Grow();
+  bool Shrunk() const { return shrunk_; }
+
+ private:
+  Arena(std::byte* base, std::size_t data_bytes, std::size_t swap_bytes);
+
+  std::byte* base_;
+  std::size_t data_bytes_;
+  std::size_t swap_bytes_;
+  std::size_t data_used_ = 0;
+  StackHeap heap_;
+  bool shrunk_ = false;
+};
+
+}  // namespace pelmorix
