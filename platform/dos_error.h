@@ -19,6 +19,7 @@ enum class DosError : uint16_t {
   kBadFormat = 11,
   kInvalidAccess = 12,
   kInvalidDrive = 15,
+  kNotSameDevice = 17,
   kDiskRead = 100,
   kDiskWrite = 101,
   kFileNotOpen = 103,
