@@ -15,22 +15,27 @@ std::size_t WholePages(std::size_t size_bytes) {
 }  // namespace
 
 std::unique_ptr<Arena> Arena::Create(std::size_t data_bytes, std::size_t heap_bytes) {
+  // Protection works on whole host pages, so each part is made of them.
+  std::size_t resident_bytes = WholePages(kResidentBytes);
   data_bytes = WholePages(data_bytes);
   std::size_t swap_bytes = data_bytes + WholePages(heap_bytes);
-  void* base = mmap(nullptr, kResidentBytes + swap_bytes, PROT_READ | PROT_WRITE,
+  void* base = mmap(nullptr, resident_bytes + swap_bytes, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
-  return std::unique_ptr<Arena>(new Arena(static_cast<std::byte*>(base), data_bytes, swap_bytes));
+  return std::unique_ptr<Arena>(
+      new Arena(static_cast<std::byte*>(base), resident_bytes, data_bytes, swap_bytes));
 }
 
-Arena::Arena(std::byte* base, std::size_t data_bytes, std::size_t swap_bytes)
+Arena::Arena(std::byte* base, std::size_t resident_bytes, std::size_t data_bytes,
+             std::size_t swap_bytes)
     : base_(base),
+      resident_bytes_(resident_bytes),
       data_bytes_(data_bytes),
       swap_bytes_(swap_bytes),
-      heap_(base + kResidentBytes + data_bytes, swap_bytes - data_bytes) {}
+      heap_(base + resident_bytes + data_bytes, swap_bytes - data_bytes) {}
 
 Arena::~Arena() {
-  munmap(base_, kResidentBytes + swap_bytes_);
+  munmap(base_, resident_bytes_ + swap_bytes_);
 }
 
 void* Arena::PlaceData(std::size_t size_bytes, std::size_t align_bytes) {

@@ -158,4 +158,9 @@ std::optional<uint16_t> EmsPagesFromSetting(const char* setting) {
   return static_cast<uint16_t>(pages);
 }
 
+std::unique_ptr<EmulatedEms> EmsFromSetting(const char* setting) {
+  std::optional<uint16_t> pages = EmsPagesFromSetting(setting);
+  return pages ? EmulatedEms::Create(*pages) : nullptr;
+}
+
 }  // namespace pelmorix

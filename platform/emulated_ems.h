@@ -63,5 +63,8 @@ class EmulatedEms : public ExpandedMemory {
 // number is the pool in KiB, rounded down to whole 16 KiB pages and capped at the
 // LIM maximum of 65,535 pages; anything else gives the default.
 std::optional<uint16_t> EmsPagesFromSetting(const char* setting);
+// The driver the setting asks for (the value of PELMORIX_EMS, or null when it is
+// not set); null when it is switched off or the host refuses the memory.
+std::unique_ptr<EmulatedEms> EmsFromSetting(const char* setting);
 
 }  // namespace pelmorix

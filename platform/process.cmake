@@ -12,4 +12,5 @@ target_sources(pelmorix_host PRIVATE
 target_sources(pelmorix_platform_doubles PRIVATE
   fake_process.cpp
   faulty_ems.cpp
+  faulty_memory_block.cpp
 )

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/faulty_memory_block.h"
+
 namespace pelmorix {
 namespace {
 
@@ -54,7 +56,7 @@ struct Table {
 TEST(ArenaTest, ResidentPartThenDataThenHeapInOneBlock) {
   std::unique_ptr<Arena> arena = Arena::Create(8192, 65536);
   ASSERT_NE(arena, nullptr);
-  EXPECT_EQ(arena->SwapBoundary(), arena->Resident() + Arena::kResidentBytes);
+  EXPECT_EQ(arena->SwapBoundary(), arena->Resident() + arena->ResidentBytes());
 
   Table* table = arena->Construct<Table>(42);
   ASSERT_NE(table, nullptr);
@@ -81,7 +83,7 @@ TEST(ArenaTest, ShrinkFaultsEveryTouchAndGivesThePagesBackGrowMakesItUsableAgain
   std::unique_ptr<Arena> arena = Arena::Create(4096, heap_bytes);
   ASSERT_NE(arena, nullptr);
   std::byte* region = arena->SwapBoundary();
-  std::memset(arena->Resident(), 0x11, Arena::kResidentBytes);
+  std::memset(arena->Resident(), 0x11, arena->ResidentBytes());
   std::memset(region, 0x5A, 4096 + heap_bytes);
   EXPECT_GE(RssKib(region), static_cast<long>(heap_bytes / 1024));
 
@@ -91,7 +93,7 @@ TEST(ArenaTest, ShrinkFaultsEveryTouchAndGivesThePagesBackGrowMakesItUsableAgain
   EXPECT_TRUE(TouchFaults(region));
   EXPECT_TRUE(TouchFaults(arena->End() - 1));
   EXPECT_FALSE(TouchFaults(arena->Resident()));
-  EXPECT_EQ(arena->Resident()[Arena::kResidentBytes - 1], std::byte{0x11});
+  EXPECT_EQ(arena->Resident()[arena->ResidentBytes() - 1], std::byte{0x11});
   EXPECT_EQ(arena->Shrink(), DosError::kNone);  // shrinking again changes nothing
 
   ASSERT_EQ(arena->Grow(), DosError::kNone);
@@ -102,6 +104,24 @@ TEST(ArenaTest, ShrinkFaultsEveryTouchAndGivesThePagesBackGrowMakesItUsableAgain
   EXPECT_EQ(arena->End()[-1], std::byte{0});
   region[0] = std::byte{7};
   EXPECT_EQ(region[0], std::byte{7});
+}
+
+TEST(ArenaTest, ARefusedShrinkOrGrowGivesError8AndLeavesTheBlockAsItWas) {
+  std::unique_ptr<Arena> arena = Arena::Create(4096, 4096);
+  ASSERT_NE(arena, nullptr);
+  FaultyMemoryBlock block(*arena);
+  arena->SwapBoundary()[0] = std::byte{9};
+  block.RefuseShrink(true);
+  EXPECT_EQ(block.Shrink(), DosError::kNotEnoughMemory);
+  EXPECT_FALSE(arena->Shrunk());
+  EXPECT_EQ(arena->SwapBoundary()[0], std::byte{9});
+  block.RefuseShrink(false);
+  EXPECT_EQ(block.Shrink(), DosError::kNone);
+  block.RefuseGrow(true);
+  EXPECT_EQ(block.Grow(), DosError::kNotEnoughMemory);
+  EXPECT_TRUE(arena->Shrunk());
+  EXPECT_EQ(block.Shrinks(), 2);
+  EXPECT_EQ(block.Grows(), 1);
 }
 
 }  // namespace

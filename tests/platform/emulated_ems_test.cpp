@@ -149,6 +149,10 @@ TEST(EmsSettingTest, OffOrAPoolInKilobytes) {
     EXPECT_EQ(EmsPagesFromSetting(row.setting), row.pages)
         << (row.setting ? row.setting : "(unset)");
   }
+  EXPECT_EQ(EmsFromSetting("off"), nullptr);
+  std::unique_ptr<EmulatedEms> sized = EmsFromSetting("64");
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(sized->GetPageCounts().total, 4);
 }
 
 TEST(FaultyEmsTest, InjectedFailuresAndTheCallLog) {
