@@ -1,0 +1,92 @@
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console_host.h"
+#include "platform/host_signals.h"
+#include "platform/key_decoder.h"
+#include "platform/runtime.h"
+#include "platform/video_page.h"
+
+// ncurses' SCREEN, kept out of this header so that its macros stay in the .cpp.
+struct screen;
+
+namespace pelmorix {
+
+// The PC screen and keyboard on the real terminal: ncursesw draws the page, the
+// keys are read as bytes from standard input and decoded here, so that every
+// terminal's sequences come out as the PC's key codes.
+class CursesConsole : public ConsoleHost {
+ public:
+  CursesConsole(Runtime& runtime, HostSignals& signals, std::string program_name);
+  ~CursesConsole() override;
+  CursesConsole(const CursesConsole&) = delete;
+  CursesConsole& operator=(const CursesConsole&) = delete;
+
+  // Takes the terminal over (raw mode, no echo, alternate screen). False with the
+  // reason in error when curses cannot start on this terminal; nothing is changed then.
+  bool Start(std::string& error);
+  // Gives the terminal back exactly as it was found and leaves the alternate screen.
+  void Shutdown();
+  // Whether the locale's characters are UTF-8.
+  bool Utf8() const { return utf8_; }
+
+  void Present(const VideoPage& page, const CursorState& cursor) override;
+  std::optional<KeyStroke> WaitKey() override;
+  bool KeyWaiting() override;
+  void FlushKeys() override;
+  void Sleep(uint32_t pause_ms) override;
+  void ReleaseTerminal() override;
+  void ReclaimTerminal() override;
+
+ private:
+  // How one code-page-437 byte is put on this terminal.
+  struct Glyph {
+    wchar_t wide = 0;  // the Unicode glyph, when the locale can show it
+    char line = 0;     // else a line-drawing code
+    char ascii = ' ';  // else this
+  };
+  void ChooseGlyphs();
+  void SetUpColours();
+  short PairOf(uint8_t attr) const;
+  void DrawCell(int column, int row, uint8_t ch, uint8_t attr);
+  void Draw();
+  void FollowSize();
+  // Reads what the keyboard and the signals have to say, waiting at most
+  // timeout_ms (-1: until something comes).
+  void Pump(int timeout_ms);
+  void Enqueue(const std::vector<KeyStroke>& keys);
+
+  Runtime& runtime_;
+  HostSignals& signals_;
+  std::string program_name_;
+  screen* screen_ = nullptr;
+  bool started_ = false;
+  bool released_ = false;
+  bool utf8_ = true;
+  bool input_closed_ = false;
+  termios startup_termios_{};
+  termios program_termios_{};
+  int colours_ = 0;
+  bool pairs_per_attr_ = false;  // one colour pair for each of the 128 colour combinations
+
+  std::array<Glyph, 256> glyphs_{};
+  KeyDecoder decoder_;
+  int64_t last_byte_ms_ = 0;
+  std::deque<KeyStroke> keys_;
+
+  VideoPage wanted_;  // the page as last presented
+  CursorState wanted_cursor_;
+  VideoPage drawn_;  // the page as it is on the terminal
+  bool drawn_valid_ = false;
+  bool notice_shown_ = false;
+};
+
+}  // namespace pelmorix
