@@ -165,19 +165,30 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
   // it unwritten (close-on-exec).
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return FromExecErrno(errno);
+  // No handler of the program may run in the child before its start-up
+  // dispositions are back: signals wait, blocked, across the fork.
+  sigset_t all_signals;
+  sigset_t previous_mask;
+  sigfillset(&all_signals);
+  sigprocmask(SIG_SETMASK, &all_signals, &previous_mask);
   pid_t child = fork();
-  if (child < 0) {
-    close(report[0]);
-    close(report[1]);
-    return DosError::kNotEnoughMemory;
-  }
   if (child == 0) {
     close(report[0]);
-    if (signals_) signals_->RestoreStartupInChild();
+    if (signals_) {
+      signals_->RestoreStartupInChild();
+    } else {
+      sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    }
     execve(argv[0], argv.data(), envp);
     int error = errno;
     [[maybe_unused]] ssize_t n = write(report[1], &error, sizeof error);
     _exit(127);
+  }
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return DosError::kNotEnoughMemory;
   }
   close(report[1]);
   int exec_error = 0;

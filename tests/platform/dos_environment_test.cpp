@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,36 +16,34 @@ std::vector<std::string> Entries(const DosEnvironment& environment) {
   return entries;
 }
 
-struct ComspecRow {
-  const char* name;
-  std::vector<const char*> host;
-  std::optional<std::string> comspec;
-};
-
-class ComspecTest : public testing::TestWithParam<ComspecRow> {};
-
-TEST_P(ComspecTest, SuppliedOnlyWhenNotSetAtAllAndPassedToChildren) {
-  std::vector<const char*> host = GetParam().host;
-  host.push_back(nullptr);
-  DosEnvironment environment(host.data());
-  EXPECT_EQ(environment.Get("COMSPEC"), GetParam().comspec);
-  EXPECT_EQ(environment.Get("comspec"), GetParam().comspec);
-  std::vector<std::string> entries = Entries(environment);
-  EXPECT_EQ(std::count(entries.begin(), entries.end(), "COMSPEC=" + *GetParam().comspec), 1);
-  // Everything the host had reaches the children unchanged.
-  for (std::size_t i = 0; i + 1 < host.size(); ++i) EXPECT_EQ(entries[i], host[i]);
+TEST(DosEnvironmentTest, ComspecIsSuppliedOnlyWhenNotSetAtAllAndReachesChildren) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> host;
+    std::string comspec;
+  };
+  const Row rows[] = {
+      {"from SHELL", {"HOME=/root", "SHELL=/bin/bash"}, "/bin/bash"},
+      {"no SHELL", {"HOME=/root"}, "/bin/sh"},
+      {"empty SHELL", {"SHELL="}, "/bin/sh"},
+      {"kept as set", {"COMSPEC=/usr/bin/zsh", "SHELL=/bin/bash"}, "/usr/bin/zsh"},
+      {"empty stays empty", {"COMSPEC=", "SHELL=/bin/bash"}, ""},
+      {"lower-case name is another variable", {"comspec=/x", "SHELL=/bin/ksh"}, "/bin/ksh"},
+  };
+  for (const Row& row : rows) {
+    std::vector<const char*> host = row.host;
+    host.push_back(nullptr);
+    DosEnvironment environment(host.data());
+    EXPECT_EQ(environment.Get("COMSPEC"), row.comspec) << row.name;
+    EXPECT_EQ(environment.Get("comspec"), row.comspec) << row.name;
+    std::vector<std::string> entries = Entries(environment);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "COMSPEC=" + row.comspec), 1) << row.name;
+    // Everything the host had reaches the children unchanged, in its order.
+    ASSERT_GE(entries.size(), row.host.size()) << row.name;
+    for (std::size_t i = 0; i < row.host.size(); ++i)
+      EXPECT_EQ(entries[i], row.host[i]) << row.name;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ComspecTest,
-    testing::Values(
-        ComspecRow{"FromShell", {"HOME=/root", "SHELL=/bin/bash"}, "/bin/bash"},
-        ComspecRow{"NoShell", {"HOME=/root"}, "/bin/sh"},
-        ComspecRow{"EmptyShell", {"SHELL="}, "/bin/sh"},
-        ComspecRow{"KeptAsSet", {"COMSPEC=/usr/bin/zsh", "SHELL=/bin/bash"}, "/usr/bin/zsh"},
-        ComspecRow{"EmptyStaysEmpty", {"COMSPEC=", "SHELL=/bin/bash"}, ""},
-        ComspecRow{"LowerCaseNameIsAnotherVariable", {"comspec=/x", "SHELL=/bin/ksh"}, "/bin/ksh"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DosEnvironmentTest, LooksUpNamesInUpperCaseAndAddsVariablesForChildren) {
   const char* host[] = {"WCNODEID=3", "Mixed=1", nullptr};
