@@ -15,6 +15,7 @@
 #include "platform/text_screen.h"
 #include "platform/video_page.h"
 #include "screen/toolkit.h"
+#include "tests/screen/screen_cells.h"
 
 namespace pelmorix {
 
@@ -29,21 +30,5 @@ struct ToolkitFixture : ::testing::Test {
   StackHeap heap{heap_memory.data(), heap_memory.size()};
   Toolkit toolkit{screen, heap, runtime};
 };
-
-// n copies of a glyph, as TextGrid shows it.
-inline std::string Glyphs(std::string_view glyph, int n) {
-  std::string text;
-  for (int k = 0; k < n; ++k) text += glyph;
-  return text;
-}
-
-// n cells of one attribute, as AttrGrid shows them.
-inline std::string Attrs(uint8_t attr, int n) {
-  char cell[3];
-  std::snprintf(cell, sizeof cell, "%02X", attr);
-  std::string text;
-  for (int k = 0; k < n; ++k) text += cell;
-  return text;
-}
 
 }  // namespace pelmorix

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace pelmorix {
+
+// n copies of a glyph, as TextGrid shows it.
+inline std::string Glyphs(std::string_view glyph, int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += glyph;
+  return text;
+}
+
+// n cells of one attribute, as AttrGrid shows them.
+inline std::string Attrs(uint8_t attr, int n) {
+  char cell[3];
+  std::snprintf(cell, sizeof cell, "%02X", attr);
+  std::string text;
+  for (int k = 0; k < n; ++k) text += cell;
+  return text;
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/heap.h"
+#include "platform/page_text.h"
+#include "platform/runtime.h"
+#include "platform/scripted_console.h"
+#include "platform/text_screen.h"
+#include "platform/video_page.h"
+#include "screen/toolkit.h"
+#include "shell/menu_actions.h"
+#include "shell/shell.h"
+#include "tests/screen/screen_cells.h"
+
+namespace pelmorix {
+
+// Passes everything to the scripted console and keeps the page shown at each pause,
+// which the console itself does not snapshot.
+class PauseRecorder : public ConsoleHost {
+ public:
+  explicit PauseRecorder(ScriptedConsole& inner) : inner_(inner) {}
+  void Present(const VideoPage& page, const CursorState& cursor) override {
+    inner_.Present(page, cursor);
+  }
+  std::optional<KeyStroke> WaitKey() override { return inner_.WaitKey(); }
+  bool KeyWaiting() override { return inner_.KeyWaiting(); }
+  void FlushKeys() override { inner_.FlushKeys(); }
+  void Sleep(uint32_t pause_ms) override {
+    pages_.push_back({inner_.Shown(), inner_.ShownCursor()});
+    inner_.Sleep(pause_ms);
+  }
+  const std::vector<std::pair<VideoPage, CursorState>>& PausePages() const { return pages_; }
+
+ private:
+  ScriptedConsole& inner_;
+  std::vector<std::pair<VideoPage, CursorState>> pages_;
+};
+
+// Records each action and what the screen showed when it ran; the system menu's
+// Help Index line still opens the index.
+class RecordingActions : public MenuActions {
+ public:
+  struct Call {
+    std::string what;
+    int16_t index;
+    VideoPage page;
+  };
+  void UtilityMenuAction(Shell& shell, int16_t index) override { Record(shell, "utility", index); }
+  void EditorMenuAction(Shell& shell, int16_t index) override { Record(shell, "editor", index); }
+  void SystemMenuAction(Shell& shell, int16_t index) override {
+    Record(shell, "system", index);
+    MenuActions::SystemMenuAction(shell, index);
+  }
+  void RunUserMenu(Shell& shell) override { Record(shell, "user menu", -1); }
+  void ReadMenuFile(Shell& shell) override {
+    Record(shell, "read menu file", static_cast<int16_t>(shell.Tools().Windows().Count));
+  }
+  std::vector<Call> calls;
+  std::function<void(const std::string&)> on_call;
+
+ private:
+  void Record(Shell& shell, const std::string& what, int16_t index) {
+    calls.push_back({what, index, shell.Tools().Screen().Page()});
+    if (on_call) on_call(what);
+  }
+};
+
+// The shell on the test doubles, as its program builds it.
+struct ShellRig {
+  Runtime runtime;
+  VideoPage page;
+  ScriptedConsole console{runtime};
+  PauseRecorder recorder{console};
+  TextScreen screen{page, recorder, runtime};
+  std::vector<std::byte> heap_memory = std::vector<std::byte>(16 * VideoPage::kPageSize);
+  StackHeap heap{heap_memory.data(), heap_memory.size()};
+  Toolkit toolkit{screen, heap, runtime};
+  RecordingActions actions;
+  Shell shell{toolkit, runtime, actions};
+
+  // Runs the shell until it ends and returns the exit code.
+  int Run() {
+    try {
+      shell.Main();
+    } catch (const ProgramEnded& ended) {
+      return ended.exit_code;
+    } catch (const ScriptExhausted&) {
+      ADD_FAILURE() << "the shell waited for a key after the script ran out";
+    }
+    return -1;
+  }
+  const VideoPage& Wait(std::size_t k) const { return console.Snapshots().at(k).page; }
+};
+
+// A framed box as TextGrid shows it: the inner lines padded to the width.
+inline std::vector<std::string> Framed(int width, int style, std::vector<std::string> inner) {
+  const char* h = style == 1 ? "─" : "═";
+  const char* v = style == 1 ? "│" : "║";
+  std::vector<std::string> rows{std::string(style == 1 ? "┌" : "╔") + Glyphs(h, width) +
+                                (style == 1 ? "┐" : "╗")};
+  for (std::string& line : inner) {
+    std::size_t cells = 0;
+    for (char c : line) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    line.append(static_cast<std::size_t>(width) - std::min<std::size_t>(cells, width), ' ');
+    rows.push_back(v + line + v);
+  }
+  rows.push_back(std::string(style == 1 ? "└" : "╚") + Glyphs(h, width) + (style == 1 ? "┘" : "╝"));
+  return rows;
+}
+
+// The painted background: light shades in white on black on rows 1 to 24.
+inline VideoPage Desktop() {
+  VideoPage page;
+  for (int row = 1; row <= 24; ++row)
+    for (int column = 1; column <= 80; ++column) page.Put(column, row, 0xB0, 0x0F);
+  return page;
+}
+
+}  // namespace pelmorix
