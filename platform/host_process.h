@@ -18,8 +18,10 @@ namespace pelmorix {
 // gets the signal dispositions and mask found at start-up. The terminal is handed
 // over around the run by the vectors service, not here.
 //
-// While the child runs the parent only waits; Execute uses its stack and this
-// object, which must live outside the swap region, and the environment's block.
+// While the child runs the parent only waits. Execute touches nothing in the swap
+// region: it uses its stack, this object and the environment (both of which must
+// live outside the region) and the host allocator's memory, which never lies in
+// the arena.
 class HostProcess : public DosProcess {
  public:
   // signals may be null (no dispositions of the program's own to undo).
