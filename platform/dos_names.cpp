@@ -8,9 +8,13 @@
 namespace pelmorix {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::vector<std::string> SplitComponents(std::string_view path) {
   std::vector<std::string> parts;
@@ -43,9 +47,9 @@ std::string NormalizeAbsolute(std::string_view path) {
 }  // namespace
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperAscii(x) == UpperAscii(y);
+         });
 }
 
 std::map<int, std::string> ParseDriveMapping(std::string_view setting) {
@@ -167,8 +171,7 @@ DiskFree DosDiskFree(uint64_t free_bytes, uint64_t total_bytes) {
   free.sectors_per_cluster = kSectorsPerCluster;
   free.bytes_per_sector = kSectorBytes;
   free.free_clusters = static_cast<uint16_t>(std::min(free_bytes / kClusterBytes, kMaxClusters));
-  free.total_clusters =
-      static_cast<uint16_t>(std::min(total_bytes / kClusterBytes, kMaxClusters));
+  free.total_clusters = static_cast<uint16_t>(std::min(total_bytes / kClusterBytes, kMaxClusters));
   return free;
 }
 

@@ -45,7 +45,8 @@ class TempDir {
   // Names in the directory, to show that nothing was left beside a file.
   int EntryCount(const std::string& relative = ".") const {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(*this / relative)) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(*this / relative)) {
       ++count;
     }
     return count;

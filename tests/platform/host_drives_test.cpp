@@ -1,8 +1,7 @@
 #include "platform/host_drives.h"
 
-#include <sys/statvfs.h>
-
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +20,9 @@ std::string Backslashed(std::string path) {
   return path;
 }
 
-std::string HostCwd() { return std::filesystem::current_path().string(); }
+std::string HostCwd() {
+  return std::filesystem::current_path().string();
+}
 
 class HostDrivesTest : public ::testing::Test {
  protected:
@@ -93,8 +94,8 @@ TEST_F(HostDrivesTest, InvalidDrivesAndMissingDirectoriesAreRefused) {
     std::string path;
     DosError error;
   } rows[] = {
-      {"Q:\\", DosError::kInvalidDrive},         {"A:", DosError::kInvalidDrive},
-      {"D:\\missing", DosError::kPathNotFound},  {"D:\\sub\\file.txt", DosError::kPathNotFound},
+      {"Q:\\", DosError::kInvalidDrive},        {"A:", DosError::kInvalidDrive},
+      {"D:\\missing", DosError::kPathNotFound}, {"D:\\sub\\file.txt", DosError::kPathNotFound},
       {"D:\\..", DosError::kPathNotFound},
   };
   for (const Row& row : rows) EXPECT_EQ(drives_.ChangeDirectory(row.path), row.error) << row.path;
@@ -112,8 +113,8 @@ TEST_F(HostDrivesTest, FreeSpaceComesFromTheDrivesFileSystemAndFFFFhForNoDrive) 
   ASSERT_EQ(drives_.ChangeDirectory("D:\\sub"), DosError::kNone);
   struct statvfs info {};
   ASSERT_EQ(statvfs((tmp_.Path() + "/d/Sub").c_str(), &info), 0);
-  DiskFree expected = DosDiskFree(uint64_t{info.f_bavail} * info.f_frsize,
-                                  uint64_t{info.f_blocks} * info.f_frsize);
+  DiskFree expected =
+      DosDiskFree(uint64_t{info.f_bavail} * info.f_frsize, uint64_t{info.f_blocks} * info.f_frsize);
   DiskFree free = drives_.FreeSpace(kDriveD + 1);
   EXPECT_EQ(free.sectors_per_cluster, 64);
   EXPECT_EQ(free.bytes_per_sector, 512);
