@@ -156,6 +156,8 @@ void CursesConsole::SetUpColours() {
   pairs_per_attr_ = colours_ == 16 && COLOR_PAIRS > 128;
   if (colours_ == 16 && !pairs_per_attr_) colours_ = 8;
   if (pairs_per_attr_) {
+    // Pair 0 stays the terminal's own colours, for the cells beyond the page.
+    use_default_colors();
     for (int attr = 0; attr < 128; ++attr) {
       TerminalLook look = LookOf(static_cast<uint8_t>(attr), 16);
       init_pair(static_cast<short>(attr + 1), static_cast<short>(look.foreground),
@@ -170,7 +172,8 @@ void CursesConsole::SetUpColours() {
   for (int combination = 0; combination < 64; ++combination) {
     int pair = combination == 0 ? 7 : combination == 7 ? 0 : combination;
     if (pair == 0) continue;
-    TerminalLook look = LookOf(static_cast<uint8_t>(combination), 8);
+    auto attr = static_cast<uint8_t>((combination & 7) | (combination >> 3) << 4);
+    TerminalLook look = LookOf(attr, 8);
     init_pair(static_cast<short>(pair), static_cast<short>(look.foreground),
               static_cast<short>(look.background));
   }
@@ -363,6 +366,7 @@ void CursesConsole::ReclaimTerminal() {
   Emit("rmkx");
   if (const char* region = Capability("csr")) putp(tiparm(region, 0, LINES - 1));
   Emit("sgr0");
+  std::fflush(stdout);
   int visibility = wanted_cursor_.visible ? 1 : 0;
   curs_set(1 - visibility);
   curs_set(visibility);
