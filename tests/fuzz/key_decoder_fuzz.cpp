@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte chooses how the rest is cut into reads and where the wait runs out.
   uint8_t plan = data[0];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  pelmorix::KeyDecoder decoder({{"\x1b[7~", pelmorix::NamedKey::kHome},
-                                {"\x1bOw", pelmorix::NamedKey::kF1}});
+  pelmorix::KeyDecoder decoder(
+      {{"\x1b[7~", pelmorix::NamedKey::kHome}, {"\x1bOw", pelmorix::NamedKey::kF1}});
   std::vector<pelmorix::KeyStroke> keys;
   std::size_t chunk = 1 + (plan & 7);
   for (std::size_t at = 0; at < rest.size(); at += chunk) {
