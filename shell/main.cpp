@@ -1,36 +1,111 @@
-#include <cstddef>
-#include <functional>
-#include <vector>
+#include <unistd.h>
 
-#include "platform/heap.h"
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/arena.h"
+#include "platform/dos_info.h"
+#include "platform/emulated_ems.h"
+#include "platform/host_drives.h"
+#include "platform/host_files.h"
+#include "platform/host_process.h"
 #include "platform/host_program.h"
+#include "platform/vectors.h"
 #include "screen/toolkit.h"
+#include "shell/engine/swap_engine.h"
+#include "shell/launch.h"
 #include "shell/menu_actions.h"
+#include "shell/menu_file.h"
+#include "shell/saved_directory.h"
 #include "shell/shell.h"
+#include "shell/shell_services.h"
 
 namespace pelmorix {
 namespace {
 
-// Room for the screen copies of ten nested windows.
+// The shell's own objects, and room for the screen copies of the nested windows.
+constexpr std::size_t kDataBytes = 16 * 1024;
 constexpr std::size_t kHeapBytes = 16 * 4096;
+static_assert(sizeof(ResidentArea) <= Arena::kResidentBytes);
 
-// Start-up in its order: the toolkit, then the swap-and-execute engine (which
-// installs its exit hook before the shell's), then the shell's main body.
-void RunShell(ProgramServices& services, const std::function<void()>& start_engine) {
-  std::vector<std::byte> heap_memory(kHeapBytes);
-  StackHeap heap(heap_memory.data(), heap_memory.size());
-  Toolkit toolkit(services.screen, heap, services.runtime);
-  if (start_engine) start_engine();
-  MenuActions actions;
-  Shell shell(toolkit, services.runtime, actions);
-  shell.Main();
+// An object placed in the arena: destroyed in place, its memory goes with the arena.
+struct DestroyInPlace {
+  template <typename T>
+  void operator()(T* object) const {
+    object->~T();
+  }
+};
+template <typename T>
+using Placed = std::unique_ptr<T, DestroyInPlace>;
+
+template <typename T, typename... Args>
+Placed<T> Place(Arena& arena, Runtime& runtime, Args&&... args) {
+  T* object = arena.Construct<T>(std::forward<Args>(args)...);
+  if (object == nullptr) runtime.RunError(DosError::kNotEnoughMemory, "data");
+  return Placed<T>(object);
+}
+
+// The host's vectors: the terminal mode and the signal dispositions.
+class HostVectors : public VectorsService {
+ public:
+  explicit HostVectors(VectorExchange& exchange) : exchange_(exchange) {}
+  void ExchangeVectors() override { exchange_.Exchange(); }
+
+ private:
+  VectorExchange& exchange_;
+};
+
+void RunShell(ProgramServices& services) {
+  Runtime& runtime = services.runtime;
+  // DOS's and the EMS driver's, not the program's: they live outside the swap
+  // region and stay usable while a child runs.
+  DosEnvironment environment(environ);
+  std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
+  HostDrives drives(HostDrives::MappingFromEnvironment());
+  HostFiles files(drives, [&ems] { return ems != nullptr; });
+  HostProcess process(environment, &services.signals);
+  VectorExchange exchange(services.console, services.signals);
+  HostVectors vectors(exchange);
+
+  // The shell's memory block: the resident area below the boundary, the shell's
+  // objects and its heap above it.
+  std::unique_ptr<Arena> arena = Arena::Create(kDataBytes, kHeapBytes);
+  if (!arena) runtime.RunError(DosError::kNotEnoughMemory, "memory block");
+  ResidentArea* resident = new (arena->Resident()) ResidentArea;
+
+  // 1. The toolkit.
+  Placed<Toolkit> toolkit =
+      Place<Toolkit>(*arena, runtime, services.screen, arena->Heap(), runtime);
+  // 2. The engine, which installs its exit hook.
+  Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
+  EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
+  Placed<SwapEngine> engine =
+      Place<SwapEngine>(*arena, runtime, engine_services, *engine_state, *resident);
+  engine->Start(&environment);
+
+  Placed<MenuTable> menu = Place<MenuTable>(*arena, runtime);
+  Placed<EditorSetting> editor = Place<EditorSetting>(*arena, runtime);
+  Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
+  Placed<MenuFiles> menu_files =
+      Place<MenuFiles>(*arena, runtime, files, runtime, *toolkit, *menu, *editor);
+  LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
+                                 drives,   runtime,       *menu,   *saved_directory};
+  Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
+  ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
+                               files,     drives, environment, runtime};
+  (void)shell_services;
+  Placed<MenuActions> actions = Place<MenuActions>(*arena, runtime);
+  // 3. The shell's main body, which installs its exit handler over the engine's.
+  Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
+  shell->Main();
 }
 
 }  // namespace
 }  // namespace pelmorix
 
 int main() {
-  return pelmorix::RunHostProgram("pelmorix", [](pelmorix::ProgramServices& services) {
-    pelmorix::RunShell(services, nullptr);
-  });
+  return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);
 }

@@ -1,0 +1,246 @@
+#include "shell/engine/swap_engine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace pelmorix {
+
+namespace {
+
+FarPointer FarOf(const ResidentArea& area, const void* field) {
+  auto offset = static_cast<const std::byte*>(field) - reinterpret_cast<const std::byte*>(&area);
+  return FarPointer{static_cast<uint16_t>(offset), 0};
+}
+
+}  // namespace
+
+SwapEngine::SwapEngine(const EngineServices& services, EngineState& state, ResidentArea& resident)
+    : services_(services), state_(state), resident_(resident) {}
+
+void SwapEngine::Start(DosEnvironment* environment) {
+  saved_exit_proc_ = services_.runtime.ExitProc();
+  services_.runtime.SetExitProc([this] { SwapExitHook(); });
+  // On a PC a child finds the swap file or trusts nothing. On the host the image
+  // may be in expanded memory or the file elsewhere, so the shell also names
+  // itself (its process id) to its children, for the notepad's start-up guard.
+  if (environment) environment->Set(kShellVariable, std::to_string(getpid()));
+}
+
+void SwapEngine::SwapExitHook() {
+  services_.runtime.SetExitProc(saved_exit_proc_);
+  ReleaseSwap();
+}
+
+bool SwapEngine::EmsPresent() {
+  if (services_.ems == nullptr) return false;
+  std::string_view device(resident_.DriverName, std::strlen(resident_.DriverName));
+  DosResult<DosHandle> opened = services_.files.Open(device, OpenAccess::kReadWrite);
+  if (!opened.Ok()) return false;
+  services_.files.Close(opened.value);
+  return true;
+}
+
+bool SwapEngine::PrepareEms() {
+  ExpandedMemory& ems = *services_.ems;
+  int64_t pages = (static_cast<int64_t>(state_.SwapSize) + kEmsPageBytes - 1) / kEmsPageBytes;
+  // More pages than LIM can count is the same as a refusal.
+  if (pages > 0xFFFF) return false;
+  EmsAllocation allocation = ems.AllocatePages(static_cast<uint16_t>(pages));
+  if (allocation.status != EmsStatus::kOk) return false;
+  state_.SwapEmsHandle = allocation.handle;
+  state_.HeldInEms = true;
+  EmsFrame frame = ems.GetPageFrame();
+  if (frame.status != EmsStatus::kOk || frame.segment == 0) {
+    ems.FreePages(state_.SwapEmsHandle);
+    state_.HeldInEms = false;
+    return false;
+  }
+  state_.SwapEmsFrame = frame.segment;
+  frame_address_ = frame.address;
+  return true;
+}
+
+std::string_view SwapEngine::SwapFileName() const {
+  std::string_view spec = state_.SwapFileSpec.View();
+  return spec.substr(0, spec.find('\0'));
+}
+
+bool SwapEngine::PrepareFile(std::string_view name) {
+  if (name.empty()) return false;
+  std::string spec(name.substr(0, decltype(state_.SwapFileSpec)::kCapacity - 1));
+  spec.push_back('\0');
+  state_.SwapFileSpec.Assign(spec);
+
+  // The drive named in front of the file, else the current one.
+  char letter = name.find(':') == 1
+                    ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))
+                    : static_cast<char>('A' + services_.drives.CurrentDrive());
+  DiskFree disk = services_.drives.FreeSpace(letter - 64);
+  int32_t free_bytes = -1;
+  if (disk.sectors_per_cluster != 0xFFFF) {
+    auto cluster_bytes = static_cast<uint16_t>(disk.sectors_per_cluster * disk.bytes_per_sector);
+    free_bytes = static_cast<int32_t>(static_cast<uint32_t>(cluster_bytes) * disk.free_clusters);
+  }
+  if (free_bytes <= state_.SwapSize) return false;
+
+  // On the host the file is private (0600) and never made through a symbolic
+  // link; hidden and system have no meaning there.
+  DosResult<DosHandle> created =
+      services_.files.Create(SwapFileName(), kSwapFileAttributes, CreateMode::kPrivate);
+  state_.HeldInFile = created.Ok();
+  if (created.Ok()) state_.SwapFileHandle = created.value;
+  return state_.HeldInFile;
+}
+
+bool SwapEngine::PrepareSwap(const std::byte* end_address, std::string_view name) {
+  if (state_.HeldInEms || state_.HeldInFile) return true;
+  int64_t size_bytes = end_address - services_.block.SwapBoundary();
+  state_.SwapSize = static_cast<int32_t>(std::clamp<int64_t>(size_bytes, -1, INT32_MAX));
+  if (state_.SwapSize <= 0) return false;
+  if (state_.PreferEms && EmsPresent() && PrepareEms()) return true;
+  return PrepareFile(name);
+}
+
+uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view command_line) {
+  // Everything the run needs from here to the image's return is copied to the
+  // resident area or to locals first: once the block is shrunk, nothing in the swap
+  // region, this object included, may be touched.
+  ResidentArea& area = resident_;
+  EngineServices services = services_;
+  std::byte* boundary = services.block.SwapBoundary();
+  std::byte* frame = frame_address_;
+  const bool in_ems = state_.HeldInEms;
+  const bool in_file = state_.HeldInFile;
+
+  area.Result = 1;
+  area.SizeCopy = static_cast<uint32_t>(state_.SwapSize);
+  area.HandleCopy = state_.SwapEmsHandle;
+  area.FrameCopy = state_.SwapEmsFrame;
+  area.FileCopy = state_.SwapFileHandle;
+  // The host has no program segment prefix: the block starts at segment 0.
+  area.PrefixSegment = 0;
+  area.Remaining = area.SizeCopy;
+
+  // On a PC the path and the command line are read after the shrink, from the
+  // released memory that DOS leaves untouched. On the host released memory faults,
+  // so they are copied in now and the far pointers name the copies.
+  std::size_t path_length = std::min(program_path.size(), kMaxPath);
+  std::memcpy(area.ProgramPath, program_path.data(), path_length);
+  area.ProgramPath[path_length] = '\0';
+  std::size_t tail_length = std::min(command_line.size(), kMaxTail);
+  area.CommandTail[0] = static_cast<uint8_t>(tail_length);
+  std::memcpy(area.CommandTail + 1, command_line.data(), tail_length);
+  area.CommandTail[tail_length + 1] = 13;
+  area.PathPointer = FarOf(area, area.ProgramPath);
+  area.CommandPointer = FarOf(area, area.CommandTail);
+
+  // Swap out.
+  if (in_ems) {
+    ExpandedMemory& ems = *services.ems;
+    ems.SavePageMap(area.HandleCopy);
+    for (uint16_t page = 0; area.Remaining > 0; ++page) {
+      if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) {
+        // The driver is left with no saved map of ours.
+        ems.RestorePageMap(area.HandleCopy);
+        return area.Result;
+      }
+      std::size_t n = std::min<std::size_t>(area.Remaining, kEmsPageBytes);
+      // One straight copy; a PC moves 16-bit words and a last odd byte.
+      std::memcpy(frame, boundary + kEmsPageBytes * page, n);
+      area.Remaining -= static_cast<uint32_t>(n);
+    }
+    ems.RestorePageMap(area.HandleCopy);
+    area.ImagePlace = 1;
+  } else if (in_file) {
+    DosFiles& files = services.files;
+    if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return area.Result;
+    for (std::size_t block = 0; area.Remaining > 0; ++block) {
+      std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
+      DosResult<std::size_t> written =
+          files.Write(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
+      if (!written.Ok() || written.value < n) return area.Result;
+      area.Remaining -= static_cast<uint32_t>(n);
+    }
+    area.ImagePlace = 0;
+    // Committed without closing: a duplicate handle, closed again.
+    DosResult<DosHandle> duplicate = files.Duplicate(area.FileCopy);
+    if (duplicate.Ok()) files.Close(duplicate.value);
+  } else {
+    return area.Result;
+  }
+
+  // The block up to the end of the image, in paragraphs. On the host Grow gives the
+  // whole block back by itself; the size is kept as a PC keeps it.
+  auto block_bytes =
+      static_cast<std::size_t>(boundary - reinterpret_cast<std::byte*>(&area)) + area.SizeCopy;
+  area.BlockSize = static_cast<uint16_t>(std::min<std::size_t>((block_bytes + 15) / 16, 0xFFFF));
+
+  // A PC switches to the private stack here. The host's stack is not part of the
+  // image, so the run stays on it.
+  if (services.block.Shrink() != DosError::kNone) return area.Result;
+
+  // The environment segment 0 gives the child the program's own environment; on
+  // the host that is the block the DOS environment object holds, which the
+  // process service hands to the child.
+  area.ParameterBlock.EnvironmentSegment = 0;
+  area.ParameterBlock.CommandTail = FarOf(area, area.CommandTail);
+  // The host passes the tail as an argument list and has no use for the file
+  // control blocks DOS parses from it; they are kept, empty.
+  std::memset(area.FirstFcb, 0, sizeof area.FirstFcb);
+  std::memset(area.SecondFcb, 0, sizeof area.SecondFcb);
+  area.ParameterBlock.FirstFcb = FarOf(area, area.FirstFcb);
+  area.ParameterBlock.SecondFcb = FarOf(area, area.SecondFcb);
+
+  DosError loaded = services.process.Execute(
+      std::string_view(area.ProgramPath, std::strlen(area.ProgramPath)),
+      std::string_view(reinterpret_cast<const char*>(area.CommandTail + 1), area.CommandTail[0]));
+  area.Result = static_cast<uint16_t>(Code(loaded));
+
+  // The image can no longer be brought back from here on: these ends go straight
+  // to the host with no exit handler, which would run in the lost image.
+  if (services.block.Grow() != DosError::kNone) services.runtime.Terminate(255);
+
+  area.Remaining = area.SizeCopy;
+  if (area.ImagePlace == 1) {
+    ExpandedMemory& ems = *services.ems;
+    ems.SavePageMap(area.HandleCopy);
+    for (uint16_t page = 0; area.Remaining > 0; ++page) {
+      if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) services.runtime.Terminate(253);
+      std::size_t n = std::min<std::size_t>(area.Remaining, kEmsPageBytes);
+      std::memcpy(boundary + kEmsPageBytes * page, frame, n);
+      area.Remaining -= static_cast<uint32_t>(n);
+    }
+    ems.RestorePageMap(area.HandleCopy);
+  } else {
+    DosFiles& files = services.files;
+    if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) services.runtime.Terminate(254);
+    for (std::size_t block = 0; area.Remaining > 0; ++block) {
+      std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
+      DosResult<std::size_t> got =
+          files.Read(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
+      if (!got.Ok() || got.value < n) services.runtime.Terminate(254);
+      area.Remaining -= static_cast<uint32_t>(n);
+    }
+  }
+  return area.Result;
+}
+
+void SwapEngine::ReleaseSwap() {
+  if (state_.HeldInEms) {
+    services_.ems->FreePages(state_.SwapEmsHandle);
+    state_.HeldInEms = false;
+  } else if (state_.HeldInFile) {
+    services_.files.Close(state_.SwapFileHandle);
+    services_.files.SetAttributes(SwapFileName(), 0);
+    services_.files.Delete(SwapFileName());
+    state_.HeldInFile = false;
+  }
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/arena.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "platform/dos_info.h"
+#include "platform/dos_process.h"
+#include "platform/ems.h"
+#include "platform/runtime.h"
+#include "platform/short_string.h"
+#include "shell/engine/resident_area.h"
+
+namespace pelmorix {
+
+// The engine's state in the shell's data (the swap region); the launchers read and
+// set it.
+struct EngineState {
+  bool PreferEms = true;
+  int32_t SwapSize = 0;
+  bool HeldInEms = false;
+  bool HeldInFile = false;
+  uint16_t SwapEmsHandle = 0;
+  uint16_t SwapEmsFrame = 0;
+  DosHandle SwapFileHandle = 0;
+  // The name as given, then a NUL.
+  ShortString<80> SwapFileSpec;
+  // Indexed by HeldInEms.
+  std::array<ShortString<7>, 2> SwapPlaceText{ShortString<7>("to disk"), ShortString<7>("in EMS")};
+};
+
+// What the engine reaches of DOS, the EMS driver and the memory block. All of it
+// lives outside the swap region, as DOS and the driver do on a PC.
+struct EngineServices {
+  DosFiles& files;
+  DosDrives& drives;
+  DosProcess& process;
+  ExpandedMemory* ems;  // null: no driver
+  MemoryBlock& block;
+  Runtime& runtime;
+};
+
+// Swap and execute: the shell's image above the swap boundary goes to expanded
+// memory or a swap file, the block shrinks to its resident part, the child runs,
+// and the block grows back and the image comes back in.
+class SwapEngine {
+ public:
+  static constexpr std::size_t kEmsPageBytes = 16384;
+  static constexpr std::size_t kFileBlockBytes = 32768;
+  static constexpr std::size_t kMaxPath = 63;
+  static constexpr std::size_t kMaxTail = 126;
+  static constexpr uint16_t kSwapFileAttributes = attribute::kHidden | attribute::kSystem;
+  // The variable naming the shell to its children.
+  static constexpr std::string_view kShellVariable = "PELMORIX_SHELL";
+
+  // state lives in the swap region, resident in the resident part, below the
+  // boundary.
+  SwapEngine(const EngineServices& services, EngineState& state, ResidentArea& resident);
+  SwapEngine(const SwapEngine&) = delete;
+  SwapEngine& operator=(const SwapEngine&) = delete;
+
+  // The engine's start-up: installs SwapExitHook over the exit handler in force and,
+  // when an environment is given, names this shell to its children.
+  void Start(DosEnvironment* environment);
+
+  // True when swap space is held afterwards. The first success measures the image
+  // (end_address minus the boundary) and obtains the space; later calls change
+  // nothing.
+  bool PrepareSwap(const std::byte* end_address, std::string_view name);
+  // 0 when the child ran, the DOS error of the load, or 1 when nothing was run.
+  uint16_t RunSwapped(std::string_view program_path, std::string_view command_line);
+  // Gives the swap space back: frees the EMS pages or closes and deletes the file.
+  void ReleaseSwap();
+
+  EngineState& State() { return state_; }
+  const ResidentArea& Resident() const { return resident_; }
+
+ private:
+  bool EmsPresent();
+  bool PrepareEms();
+  bool PrepareFile(std::string_view name);
+  std::string_view SwapFileName() const;
+  void SwapExitHook();
+
+  EngineServices services_;
+  EngineState& state_;
+  ResidentArea& resident_;
+  // Where the page frame is on the host; the state keeps its PC segment.
+  std::byte* frame_address_ = nullptr;
+  Runtime::ExitProcedure saved_exit_proc_;
+};
+
+}  // namespace pelmorix

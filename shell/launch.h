@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_drives.h"
+#include "platform/heap.h"
+#include "platform/runtime.h"
+#include "screen/toolkit.h"
+#include "shell/engine/swap_engine.h"
+#include "shell/launcher.h"
+#include "shell/menu_file.h"
+#include "shell/saved_directory.h"
+
+namespace pelmorix {
+
+// Hands the vectors the program took over back, and takes them again: once before
+// and once after each run.
+class VectorsService {
+ public:
+  virtual ~VectorsService() = default;
+  virtual void ExchangeVectors() = 0;
+};
+
+// What the launches work with.
+struct LaunchServices {
+  Toolkit& toolkit;
+  Heap& heap;  // its Top() is the end of the image
+  SwapEngine& engine;
+  VectorsService& vectors;
+  DosDrives& drives;
+  Runtime& runtime;
+  MenuTable& menu;
+  SavedDirectory& saved_directory;
+};
+
+// The three launches behind the blank screen and the swap box.
+class ShellLauncher : public Launcher {
+ public:
+  static constexpr std::string_view kSwapFileName = "SWAP.$$$";
+  static constexpr std::string_view kNoSwapText = "Unable to allocate swap space";
+  static constexpr std::string_view kPathNotFound = "   PATH NOT FOUND!";
+
+  explicit ShellLauncher(const LaunchServices& services) : services_(services) {}
+
+  void LaunchUtility(std::string_view program_path, std::string_view command_line) override;
+  void LaunchProgram(std::string_view program_path, std::string_view command_line) override;
+  void LaunchMenuItem(int16_t k) override;
+
+  // The no-swap text and the swap line's lead-in of item k + 1.
+  static std::string_view NoSwapText(int16_t k);
+  static std::string_view SwapLeadIn(int16_t k);
+
+ private:
+  void Launch(int16_t blank_foreground, std::string_view program_path,
+              std::string_view command_line);
+  bool Prepare();
+  void WriteSwapLine(std::string_view lead_in);
+  void RunChild(std::string_view program_path, std::string_view command_line);
+  void OpenBlankScreen(int16_t foreground);
+  void OpenSwapBox();
+
+  LaunchServices services_;
+};
+
+}  // namespace pelmorix

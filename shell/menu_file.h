@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_files.h"
+#include "platform/runtime.h"
+#include "platform/short_string.h"
+#include "screen/toolkit.h"
+
+namespace pelmorix {
+
+inline constexpr std::string_view kMenuFileName = "pelmorix.dat";
+inline constexpr std::string_view kEditorFileName = "pelmorix.edt";
+// The editor notice shown when no editor is defined (ten blanks in front).
+inline constexpr std::string_view kDefineEditorNotice = "          Use Define Editor Option";
+
+// One record of the menu item file and one slot of the menu item table.
+struct MenuItem {
+  uint8_t Reserved = 0;
+  ShortString<64> Path;       // made current before the program runs, with its drive
+  ShortString<12> ExeName;    // the program's 8.3 file name
+  ShortString<17> Parameter;  // its command line, empty for none
+  ShortString<15> MenuName;   // the name shown in the user menu
+};
+static_assert(sizeof(MenuItem) == 113);
+static_assert(offsetof(MenuItem, Path) == 1);
+static_assert(offsetof(MenuItem, ExeName) == 66);
+static_assert(offsetof(MenuItem, Parameter) == 79);
+static_assert(offsetof(MenuItem, MenuName) == 97);
+
+// Record 0 of the menu item file: a zero byte, the item count as a little-endian
+// 16-bit signed number, and 110 bytes that readers ignore.
+struct MenuHeader {
+  uint8_t Reserved = 0;
+  uint8_t CountLow = 0;
+  uint8_t CountHigh = 0;
+  uint8_t Unused[110] = {};
+};
+static_assert(sizeof(MenuHeader) == sizeof(MenuItem));
+
+// The header record as slot 0 holds it.
+MenuHeader HeaderOf(const MenuItem& slot);
+void SetHeader(MenuItem& slot, int16_t count);
+
+// The menu item table, owned by the shell for its whole run. Slot 0 takes the
+// header record; item k of the user menu is slot k. Slots above ItemCount are not
+// in use.
+struct MenuTable {
+  static constexpr int8_t kMaxItems = 10;
+  std::array<MenuItem, kMaxItems + 1> MenuItems{};
+  int8_t ItemCount = 0;
+};
+
+// The external editor: its directory (with the drive) and its program file name.
+struct EditorSetting {
+  ShortString<64> EditorPath;
+  ShortString<12> EditorExe;
+};
+
+// Reading and writing pelmorix.dat and pelmorix.edt in the current directory.
+class MenuFiles {
+ public:
+  MenuFiles(DosFiles& files, Runtime& runtime, Toolkit& toolkit, MenuTable& table,
+            EditorSetting& editor)
+      : files_(files), runtime_(runtime), toolkit_(toolkit), table_(table), editor_(editor) {}
+
+  // Loads the table. A file that cannot be opened gives no items and shows
+  // nothing; the slots keep what they hold. A header count above 10 takes the first
+  // ten items, a negative one none; a file that ends before its count keeps the
+  // items read in full and counts only those.
+  void ReadMenuFile();
+  // Writes the header and slots 1 to ItemCount as the whole file, after the line
+  // "Writing n records." at the cursor. A failure to create, write or close is a
+  // run-time stop; the file that was there stays whole.
+  void WriteMenuFile();
+  // Loads the editor setting. No openable pelmorix.edt: the notice, then the end
+  // of the program with exit code 0; a file that does not open for reading: the
+  // notice, and the setting keeps its values.
+  void ReadEditorFile();
+  // Writes the two lines of pelmorix.edt after blanking the current text area. A
+  // failure to create, write or close is a run-time stop.
+  void WriteEditorFile();
+  // The editor notice window with the text for 1.5 s.
+  void ShowEditorNotice(std::string_view text);
+
+  // The editor notice window, opened and left open (the parameter prompt uses it).
+  static void OpenEditorNotice(Toolkit& toolkit);
+
+ private:
+  DosFiles& files_;
+  Runtime& runtime_;
+  Toolkit& toolkit_;
+  MenuTable& table_;
+  EditorSetting& editor_;
+};
+
+}  // namespace pelmorix

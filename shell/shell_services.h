@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "platform/dos_info.h"
+#include "platform/runtime.h"
+#include "shell/launcher.h"
+#include "shell/menu_file.h"
+#include "shell/saved_directory.h"
+
+namespace pelmorix {
+
+// What the menu actions reach: the launches, the menu item table and the editor
+// setting with their files, the saved directory, and the DOS services. main builds
+// one and hands it to the actions.
+struct ShellServices {
+  Launcher& launcher;
+  MenuTable& menu;
+  EditorSetting& editor;
+  MenuFiles& menu_files;
+  SavedDirectory& saved_directory;
+  DosFiles& files;
+  DosDrives& drives;
+  DosEnvironment& environment;
+  Runtime& runtime;
+};
+
+}  // namespace pelmorix
