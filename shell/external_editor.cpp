@@ -1,0 +1,58 @@
+#include "shell/external_editor.h"
+
+#include <string>
+
+#include "screen/file_exists.h"
+
+namespace pelmorix {
+
+namespace {
+constexpr int16_t kBlue = 1, kGreen = 2, kLightGreen = 10, kYellow = 14, kWhite = 15;
+}  // namespace
+
+void ExternalEditor::DefineEditor() {
+  TextScreen& screen = toolkit_.Screen();
+  toolkit_.OpenWindow(10, 12, 70, 16, 2, 1, kWhite, kYellow, kBlue, kGreen, kLightGreen, kBlue, "");
+  toolkit_.WriteCentered(1, "Editor to use");
+  toolkit_.ShowCursor();
+  screen.SetForeground(kLightGreen);
+  toolkit_.WriteMarked(2, 2, "PATH TO EDITOR <Including DRIVE >          : ");
+  editor_.EditorPath.Assign(screen.ReadField(decltype(editor_.EditorPath)::kCapacity));
+  screen.SetForeground(kYellow);
+  toolkit_.WriteMarked(2, 3, "EXENAME FOR EDITOR  <Including \" ext \" >   : ");
+  editor_.EditorExe.Assign(screen.ReadField(decltype(editor_.EditorExe)::kCapacity));
+  screen.SetForeground(kWhite);
+  menu_files_.WriteEditorFile();
+  toolkit_.CloseWindow();
+  toolkit_.HideCursor();
+}
+
+void ExternalEditor::UseEditor() {
+  TextScreen& screen = toolkit_.Screen();
+  if (!FileExists(services_.files, kEditorFileName)) {
+    menu_files_.ShowEditorNotice(kDefineEditorNotice);
+    return;
+  }
+  menu_files_.ReadEditorFile();
+  services_.saved_directory.Save(services_.drives);
+  if (MakePathCurrent(services_.drives, editor_.EditorPath.View()) != DosError::kNone) {
+    // A drive letter may have made another drive current before the directory
+    // failed; the shell's own comes back first, since its data files are looked
+    // up in the current directory.
+    services_.saved_directory.Restore(services_.drives, services_.runtime);
+    menu_files_.ShowEditorNotice(kNoDirectoryNotice);
+    return;
+  }
+  toolkit_.ShowCursor();
+  MenuFiles::OpenEditorNotice(toolkit_);
+  toolkit_.WriteMarked(1, 1, "Parameter ? <Enter for none> ");
+  editor_parameter_.Assign(screen.ReadField(decltype(editor_parameter_)::kCapacity));
+  toolkit_.CloseWindow();
+  toolkit_.HideCursor();
+  // The program is looked for in the editor's directory, now current, and a file
+  // named as its parameter is relative to it too.
+  services_.launcher.LaunchProgram(editor_.EditorExe.View(), editor_parameter_.View());
+  services_.saved_directory.Restore(services_.drives, services_.runtime);
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,245 @@
+#include "shell/item_editor.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/pascal_file.h"
+
+namespace pelmorix {
+
+namespace {
+
+constexpr int16_t kBlack = 0, kBlue = 1, kCyan = 3, kLightGreen = 10, kLightRed = 12, kYellow = 14,
+                  kWhite = 15;
+
+constexpr uint32_t kInvalidRecordMs = 1000;
+
+// Waits for one key and drops it whole: an extended key's scan code must not be
+// left behind for the menu that comes next, where it would read as a letter.
+void WaitAnyKey(Toolkit& toolkit) {
+  toolkit.GetKey();
+}
+
+// One of EditMenuItem's four questions and the field it changes.
+struct FieldQuestion {
+  std::string_view label;
+  std::string_view question;
+  std::string_view prompt;
+  int16_t prompt_colour;
+  std::size_t capacity;
+  std::string_view confirmation;
+  int16_t confirmation_colour;
+  std::string_view (*value)(const MenuItem&);
+  void (*assign)(MenuItem&, std::string_view);
+};
+
+// The new path is typed in blue behind a white prompt; the other values keep the
+// prompt's blue.
+constexpr FieldQuestion kQuestions[] = {
+    {"Current path name = ", "Change it? <Y/N> ", "New path? ", kWhite, 64, "New Path = ", kBlue,
+     [](const MenuItem& item) { return item.Path.View(); },
+     [](MenuItem& item, std::string_view text) { item.Path.Assign(text); }},
+    {"Current executable file = ", "Change it? <Y/N> ", "New executable name? ", kBlue, 12,
+     "Exe = ", kWhite, [](const MenuItem& item) { return item.ExeName.View(); },
+     [](MenuItem& item, std::string_view text) { item.ExeName.Assign(text); }},
+    {"Current parameter = ", "Change it? <Y/N> ", "New Parameter? ", kBlue, 17, "Param = ", kWhite,
+     [](const MenuItem& item) { return item.Parameter.View(); },
+     [](MenuItem& item, std::string_view text) { item.Parameter.Assign(text); }},
+    {"Current Menu name = ", "Change it? <Y/N>", "New menuname name? ", kBlue, 15,
+     "New Menu Name = ", kWhite, [](const MenuItem& item) { return item.MenuName.View(); },
+     [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); }},
+};
+
+enum class Answer { kChanged, kKept, kOther };
+
+// Opens the field window over the editor window and asks one question; on Y the
+// typed value goes into the copy and at once into record n of the file. The
+// field window is left open.
+Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& question,
+                MenuItem& copy, int16_t record, RecordFile& file) {
+  TextScreen& screen = toolkit.Screen();
+  toolkit.OpenWindow(10, 7, 50, 12, 2, 1, kLightGreen, kBlack, kCyan, kBlack, kLightGreen, kCyan,
+                     "");
+  screen.SetForeground(kWhite);
+  toolkit.WriteMarked(2, 1, question.label);
+  screen.SetForeground(kBlue);
+  toolkit.WriteMarked(2, 2, question.value(copy));
+  screen.SetForeground(kWhite);
+  toolkit.WriteMarked(2, 3, question.question);
+  uint8_t answer = screen.ReadAnswer();
+  if (answer == 'N') return Answer::kKept;
+  if (answer != 'Y') return Answer::kOther;
+
+  screen.SetForeground(question.prompt_colour);
+  toolkit.WriteMarked(2, 4, question.prompt);
+  screen.SetForeground(kBlue);
+  question.assign(copy, screen.ReadField(question.capacity));
+  // The change reaches the file before anything else is asked, and the table is
+  // loaded again so that it matches the file.
+  file.Seek(static_cast<uint32_t>(record), OnFailure::kStop);
+  file.WriteRecord(copy, OnFailure::kStop);
+  menu_files.ReadMenuFile();
+  screen.SetForeground(question.confirmation_colour);
+  toolkit.WriteMarked(2, 5, question.confirmation);
+  screen.SetForeground(kWhite);
+  screen.WriteText(question.value(copy));
+  return Answer::kChanged;
+}
+
+}  // namespace
+
+void ItemEditor::AddMenuItem() {
+  if (table_.ItemCount >= MenuTable::kMaxItems) return;
+  TextScreen& screen = toolkit_.Screen();
+  toolkit_.OpenWindow(10, 10, 70, 15, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue, "");
+  screen.SetForeground(kLightRed);
+  toolkit_.WriteCentered(1, "Add new records");
+  ++table_.ItemCount;
+  MenuItem& item = table_.MenuItems[static_cast<std::size_t>(table_.ItemCount)];
+
+  toolkit_.ShowCursor();
+  screen.SetForeground(kLightGreen);
+  toolkit_.WriteMarked(2, 2, "PATH      <Include DRIVE   >   : ");
+  toolkit_.OpenWindow(16, 19, 75, 19, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue,
+                      " Do not enter a trailing backslash at the end of your path");
+  WaitAnyKey(toolkit_);
+  toolkit_.CloseWindow();
+  screen.SetForeground(kWhite);
+  item.Path.Assign(screen.ReadField(decltype(item.Path)::kCapacity));
+
+  screen.SetForeground(kYellow);
+  toolkit_.WriteMarked(2, 3, "EXENAME   <Including \"ext\" >   : ");
+  screen.SetForeground(kWhite);
+  item.ExeName.Assign(screen.ReadField(decltype(item.ExeName)::kCapacity));
+
+  screen.SetForeground(kLightGreen);
+  toolkit_.WriteMarked(2, 4, "Parameter < Enter for none >   : ");
+  screen.SetForeground(kWhite);
+  item.Parameter.Assign(screen.ReadField(decltype(item.Parameter)::kCapacity));
+
+  screen.SetForeground(kYellow);
+  toolkit_.WriteMarked(2, 5, "MENUNAME  < 15 Char. name  >   : ");
+  screen.SetForeground(kWhite);
+  item.MenuName.Assign(screen.ReadField(decltype(item.MenuName)::kCapacity));
+
+  toolkit_.HideCursor();
+  // The progress line shows in the add window, below the last prompt.
+  menu_files_.WriteMenuFile();
+  screen.SetForeground(kWhite);
+  toolkit_.CloseWindow();
+}
+
+void ItemEditor::ListMenuItems() {
+  TextScreen& screen = toolkit_.Screen();
+  toolkit_.OpenWindow(
+      2, 11, 79, 22, 2, 0, kLightGreen, kBlack, kBlue, kBlack, kLightGreen, kBlue,
+      "M #   Path                     Run File          Param      Menu Item Name ");
+  screen.NewLine();
+  screen.SetForeground(kWhite);
+  for (int k = 1; k <= table_.ItemCount && k <= MenuTable::kMaxItems; ++k) {
+    const MenuItem& item = table_.MenuItems[static_cast<std::size_t>(k)];
+    // Written as plain text: marks and bars in a field are shown as typed.
+    screen.WriteNumber(k);
+    screen.WriteText(" :   ");
+    screen.WriteText(FitText(item.Path.View(), 22));
+    screen.WriteText("  ");
+    screen.WriteText(FitText(item.ExeName.View(), 14));
+    screen.WriteText("   ");
+    screen.WriteText(FitText(item.Parameter.View(), 8));
+    screen.WriteText("  ");
+    screen.WriteText(FitText(item.MenuName.View(), 15));
+    screen.NewLine();
+  }
+  WaitAnyKey(toolkit_);
+  toolkit_.CloseWindow();
+}
+
+void ItemEditor::EditMenuItem() {
+  if (table_.ItemCount <= 0) return;
+  TextScreen& screen = toolkit_.Screen();
+  Runtime& runtime = services_.runtime;
+  toolkit_.OpenWindow(20, 11, 60, 21, 2, 0, kWhite, kBlack, kBlue, kBlack, kLightGreen, kBlue, "");
+  screen.SetForeground(kYellow);
+  toolkit_.WriteCentered(1, "Pelmorix Menu Editor");
+
+  // Its own handle for the whole dialogue; it rewrites the one record in place.
+  RecordFile file(services_.files, runtime, std::string(kMenuFileName), sizeof(MenuItem));
+  file.Reset(OnFailure::kPending);
+  if (runtime.TakePendingError() != DosError::kNone) {
+    toolkit_.CloseWindow();
+    toolkit_.HideCursor();
+    return;
+  }
+
+  screen.SetForeground(kLightGreen);
+  toolkit_.WriteCentered(3, "Change what menu option? ");
+  toolkit_.WriteCentered(4, "Use the List Option to see records");
+  screen.SetForeground(kYellow);
+  toolkit_.WriteCentered(5, "0 to ");
+  screen.WriteNumber(table_.ItemCount);
+  screen.NewLine();
+  screen.SetForeground(kLightGreen);
+  toolkit_.ShowCursor();
+  toolkit_.WriteCentered(6, " 0 to quit ");
+  std::optional<int> number = screen.ReadNumber();
+  if (!number) {
+    file.Close(OnFailure::kStop);
+    toolkit_.CloseWindow();
+    toolkit_.HideCursor();
+    return;
+  }
+  int16_t n = static_cast<int16_t>(*number);
+  if (n > table_.ItemCount || n < 0) n = 0;
+  if (n == 0) {
+    file.Close(OnFailure::kStop);
+    toolkit_.HideCursor();
+    toolkit_.CloseWindow();
+    return;
+  }
+
+  MenuItem copy;
+  file.Seek(static_cast<uint32_t>(n), OnFailure::kPending);
+  if (runtime.TakePendingError() != DosError::kNone) InvalidRecordExit();
+  file.ReadRecord(copy, OnFailure::kPending);
+  if (runtime.TakePendingError() != DosError::kNone) InvalidRecordExit();
+
+  for (int step = 0; step < 4; ++step) {
+    Answer answer = AskField(toolkit_, menu_files_, kQuestions[step], copy, n, file);
+    bool last = step == 3;
+    if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
+      toolkit_.HideCursor();
+      toolkit_.CloseWindow();
+      toolkit_.CloseWindow();
+      file.Close(OnFailure::kStop);
+      return;
+    }
+    if (!last) {
+      if (step == 0 && answer == Answer::kChanged) screen.NewLine();
+      toolkit_.CloseWindow();
+    }
+  }
+  // The fourth field changed.
+  screen.SetForeground(kLightGreen);
+  toolkit_.HideCursor();
+  toolkit_.WriteCentered(6, "<Press any key to continue>");
+  WaitAnyKey(toolkit_);
+  toolkit_.CloseWindow();
+  toolkit_.CloseWindow();
+  file.Close(OnFailure::kStop);
+  menu_files_.ReadMenuFile();
+}
+
+void ItemEditor::InvalidRecordExit() {
+  TextScreen& screen = toolkit_.Screen();
+  screen.ClearArea();
+  screen.WriteText("ERROR:INVALID RECORD OR FILE!");
+  screen.NewLine();
+  screen.WriteText("Saving existing records and exiting.");
+  screen.NewLine();
+  screen.Pause(kInvalidRecordMs);
+  // Every change made so far is in the file already: nothing is left to save.
+  services_.runtime.Halt(1);
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,53 @@
+#include "shell/shell_actions.h"
+
+#include "shell/utility_actions.h"
+
+namespace pelmorix {
+
+ShellActions::ShellActions(Toolkit& toolkit, const ShellServices& services, Clock& clock,
+                           std::function<DosVersion()> dos_version)
+    : services_(services),
+      item_editor_(toolkit, services),
+      external_editor_(toolkit, services),
+      user_menu_(services),
+      system_actions_(services, clock, std::move(dos_version)) {}
+
+void ShellActions::UtilityMenuAction(Shell& shell, int16_t index) {
+  pelmorix::UtilityMenuAction(shell.Tools(), services_.launcher, index);
+}
+
+void ShellActions::EditorMenuAction(Shell&, int16_t index) {
+  switch (index) {
+    case 0:
+      item_editor_.AddMenuItem();
+      break;
+    case 1:
+      item_editor_.EditMenuItem();
+      break;
+    case 2:
+      item_editor_.ListMenuItems();
+      break;
+    case 3:
+      external_editor_.DefineEditor();
+      break;
+    case 4:
+      external_editor_.UseEditor();
+      break;
+    default:
+      break;
+  }
+}
+
+void ShellActions::SystemMenuAction(Shell& shell, int16_t index) {
+  system_actions_.SystemMenuAction(shell, index);
+}
+
+void ShellActions::RunUserMenu(Shell& shell) {
+  user_menu_.RunUserMenu(shell);
+}
+
+void ShellActions::ReadMenuFile(Shell&) {
+  services_.menu_files.ReadMenuFile();
+}
+
+}  // namespace pelmorix

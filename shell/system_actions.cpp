@@ -1,0 +1,96 @@
+#include "shell/system_actions.h"
+
+#include "screen/date_time.h"
+
+namespace pelmorix {
+
+namespace {
+
+constexpr int16_t kBlack = 0, kBlue = 1, kLightGrey = 7, kLightGreen = 10, kWhite = 15;
+
+constexpr std::size_t kInterpreterCapacity = 80;
+constexpr uint32_t kNoticeMs = 2000;
+
+// The one-row bar, black on light grey, that announces a swap to a child.
+void ShowSwapNotice(Toolkit& toolkit, std::string_view text) {
+  toolkit.OpenWindow(20, 10, 60, 10, 0, 1, kBlack, kBlack, kLightGrey, kBlack, kWhite, kWhite,
+                     text);
+  toolkit.Screen().Pause(kNoticeMs);
+  toolkit.CloseWindow();
+}
+
+}  // namespace
+
+void SystemActions::DosShell(Toolkit& toolkit) {
+  toolkit.ShowCursor();
+  services_.saved_directory.Save(services_.drives);
+  std::string interpreter = CommandInterpreter(services_.environment);
+  ShowSwapNotice(toolkit, "     Type EXIT to return to Pelmorix");
+  services_.launcher.LaunchProgram(interpreter, "");
+  toolkit.HideCursor();
+  // Whatever drive and directory the operator left the command shell in, the
+  // shell's own come back; a failure is a run-time stop.
+  services_.saved_directory.Restore(services_.drives, services_.runtime);
+}
+
+void SystemActions::Notepad(Toolkit& toolkit) {
+  toolkit.ShowCursor();
+  ShowSwapNotice(toolkit, "          Swapping to Notepad");
+  services_.launcher.LaunchProgram("scriblet.exe", "");
+  toolkit.HideCursor();
+}
+
+void SystemActions::SystemInformation(Toolkit& toolkit) {
+  TextScreen& screen = toolkit.Screen();
+  toolkit.OpenWindow(20, 13, 60, 19, 2, 0, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  DosVersion version = dos_version_ ? dos_version_() : DosVersion{};
+  toolkit.WriteCentered(1, "System Info");
+  screen.SetForeground(kLightGreen);
+  toolkit.WriteMarked(5, 3, "Today is    : ");
+  screen.WriteText(DateText(clock_));
+  toolkit.WriteMarked(5, 4, "Time now is : ");
+  // Row 9 lies outside this seven-row window, so the time follows the label.
+  WriteTime(screen, clock_);
+  toolkit.WriteMarked(5, 5, "Dos Version : ");
+  screen.WriteNumber(version.major);
+  screen.WriteText(".");
+  screen.WriteNumber(version.minor);
+  screen.NewLine();
+  screen.SetForeground(kWhite);
+  toolkit.WriteCentered(7, "Press enter key");
+  screen.ReadLine();
+  toolkit.CloseWindow();
+}
+
+std::string CommandInterpreter(const DosEnvironment& environment) {
+  std::string interpreter = environment.Get("COMSPEC").value_or("");
+  if (interpreter.size() > kInterpreterCapacity) interpreter.resize(kInterpreterCapacity);
+  // On the host "\command.com" is /command.com on drive C:, which is rarely there;
+  // the platform fills a COMSPEC that is not set at all from SHELL, so only an
+  // empty one comes here.
+  if (interpreter.empty()) interpreter = "\\command.com";
+  return interpreter;
+}
+
+void SystemActions::SystemMenuAction(Shell& shell, int16_t index) {
+  Toolkit& toolkit = shell.Tools();
+  switch (index) {
+    case 0:
+      DosShell(toolkit);
+      break;
+    case 1:
+      Notepad(toolkit);
+      break;
+    case 2:
+      shell.HelpIndex();
+      break;
+    case 3:
+      SystemInformation(toolkit);
+      break;
+    default:
+      // Events (4) and any other line do nothing.
+      break;
+  }
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dos_info.h"
+#include "shell/shell.h"
+#include "shell/shell_services.h"
+
+namespace pelmorix {
+
+// The command interpreter: COMSPEC cut to 80 characters, or "\command.com" (the
+// root of the current drive) when it is empty or missing.
+std::string CommandInterpreter(const DosEnvironment& environment);
+
+// The system menu's line index: 0 the DOS command shell, 1 the notepad, 2 the help
+// index, 3 the system information window, 4 Events, which does nothing. Any other
+// index does nothing.
+class SystemActions {
+ public:
+  // dos_version is DOS function 30h; on the host, the kernel's release numbers.
+  SystemActions(const ShellServices& services, Clock& clock,
+                std::function<DosVersion()> dos_version)
+      : services_(services), clock_(clock), dos_version_(std::move(dos_version)) {}
+
+  void SystemMenuAction(Shell& shell, int16_t index);
+
+ private:
+  void DosShell(Toolkit& toolkit);
+  void Notepad(Toolkit& toolkit);
+  void SystemInformation(Toolkit& toolkit);
+
+  const ShellServices& services_;
+  Clock& clock_;
+  std::function<DosVersion()> dos_version_;
+};
+
+}  // namespace pelmorix
