@@ -21,6 +21,7 @@
 #include "shell/menu_file.h"
 #include "shell/saved_directory.h"
 #include "shell/shell.h"
+#include "shell/shell_actions.h"
 #include "shell/shell_services.h"
 
 namespace pelmorix {
@@ -96,8 +97,8 @@ void RunShell(ProgramServices& services) {
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
                                files,     drives, environment, runtime};
-  (void)shell_services;
-  Placed<MenuActions> actions = Place<MenuActions>(*arena, runtime);
+  Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
+                                                    services.clock, HostDosVersion);
   // 3. The shell's main body, which installs its exit handler over the engine's.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();
