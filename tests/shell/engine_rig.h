@@ -28,17 +28,23 @@
 namespace pelmorix {
 
 // Drives for the engine's free-space and current-drive questions: one answer for
-// every drive, and a record of the drives asked about. Directory calls go to the
-// host drives underneath.
+// every drive, and a record of the drives asked about, selected and changed. The
+// calls go to the host drives underneath.
 class FreeSpaceDrives : public DosDrives {
  public:
   explicit FreeSpaceDrives(DosDrives& inner) : inner_(inner) {}
   int CurrentDrive() override { return inner_.CurrentDrive(); }
-  DosError SelectDrive(int drive) override { return inner_.SelectDrive(drive); }
+  DosError SelectDrive(int drive) override {
+    selected.push_back(drive);
+    return inner_.SelectDrive(drive);
+  }
   DosResult<std::string> CurrentDirectoryText(int drive) override {
     return inner_.CurrentDirectoryText(drive);
   }
-  DosError ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
+  DosError ChangeDirectory(std::string_view path) override {
+    changed.emplace_back(path);
+    return inner_.ChangeDirectory(path);
+  }
   DiskFree FreeSpace(int drive) override {
     asked.push_back(drive);
     return free;
@@ -47,6 +53,8 @@ class FreeSpaceDrives : public DosDrives {
   // 1 MiB free unless a test says otherwise.
   DiskFree free{1, 2048, 512, 4096};
   std::vector<int> asked;
+  std::vector<int> selected;
+  std::vector<std::string> changed;
 
  private:
   DosDrives& inner_;
