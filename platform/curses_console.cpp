@@ -14,13 +14,12 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <map>
 
-#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
 
 #include "platform/cp437.h"
-#include "platform/terminal_look.h"
 
 namespace pelmorix {
 
@@ -42,8 +41,25 @@ const char* Capability(const char* name) {
   return value;
 }
 
-void Emit(const char* name) {
-  if (const char* value = Capability(name)) putp(value);
+// A terminfo string without its padding ("$<5>"), which only slow hardware needed.
+std::string WithoutPadding(const char* value) {
+  std::string out;
+  if (value == nullptr) return out;
+  for (const char* p = value; *p != 0; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr && std::strspn(p + 2, "0123456789.*/") == static_cast<size_t>(end - p - 2)) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Text(const char* name) {
+  return WithoutPadding(Capability(name));
 }
 
 std::vector<KeySequence> TerminfoKeys() {
@@ -69,27 +85,27 @@ bool CursesConsole::Start(std::string& error) {
   }
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  // newterm reads the terminfo entry named by TERM; an unknown one is refused here
-  // rather than drawn on with wrong sequences.
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
+  // The terminfo entry named by TERM; an unknown one, or one that cannot place the
+  // cursor, is refused here rather than drawn on with wrong sequences.
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK || Capability("cup") == nullptr ||
+      Capability("clear") == nullptr) {
+    if (cur_term != nullptr) del_curterm(cur_term);
     const char* term = std::getenv("TERM");
     error = std::string("cannot drive the terminal type \"") + (term ? term : "") + "\"";
     return false;
   }
-  set_term(screen_);
   started_ = true;
-  raw();
-  noecho();
-  nonl();
-  // Keys are read from standard input by us, not by curses, and a refresh must never
-  // stop early because keys are waiting.
-  typeahead(-1);
-  keypad(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  def_prog_mode();
-  tcgetattr(STDIN_FILENO, &program_termios_);
+  // Raw keys: no line editing, echo, signals from keys, flow control or CR
+  // translation; no LF to CR LF on output either.
+  program_termios_ = startup_termios_;
+  program_termios_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  program_termios_.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+  program_termios_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  program_termios_.c_cc[VMIN] = 1;
+  program_termios_.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
 
   std::array<char32_t, 128> single_byte{};
   if (!utf8_) {
@@ -102,155 +118,147 @@ bool CursesConsole::Start(std::string& error) {
     }
   }
   decoder_ = KeyDecoder(TerminfoKeys(), utf8_ ? nullptr : &single_byte);
-  ChooseGlyphs();
-  SetUpColours();
-  drawn_valid_ = false;
+  writer_.emplace(ReadCodes(), ChooseGlyphs());
+  FollowSize();
+  // The alternate screen and the line-drawing set go out with the first paint.
+  output_ = Text("smcup") + Text("enacs");
   return true;
 }
 
 void CursesConsole::Shutdown() {
   if (!started_) return;
   started_ = false;
-  curs_set(1);
-  endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
-  // endwin puts back the modes curses saw at start-up; the exact start-up termios
-  // is put back on top, so that nothing curses left differs.
+  writer_->Finish(output_);
+  output_ += Text("rmcup");
+  Send(output_);
+  del_curterm(cur_term);
+  // The exact start-up modes back, whatever state the terminal was put in.
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
-  std::fflush(stdout);
 }
 
-void CursesConsole::ChooseGlyphs() {
-  // Line-drawing characters only where the terminal has them; ncurses' own stand-ins
-  // for a terminal without are replaced by ours.
-  bool has_line_drawing = Capability("acsc") != nullptr && Capability("smacs") != nullptr;
-  for (int b = 0; b < 256; ++b) {
-    Glyph& glyph = glyphs_[b];
-    auto byte = static_cast<uint8_t>(b);
-    glyph.ascii = AsciiFallback(byte);
-    char32_t code_point = Cp437ToUnicode(byte);
-    if (utf8_) {
-      glyph.wide = static_cast<wchar_t>(code_point);
-      continue;
+void CursesConsole::Send(std::string& out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t wrote = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno == EAGAIN) {
+      pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&fd, 1, -1);
+    } else if (wrote == 0 || errno != EINTR) {
+      break;  // the terminal is gone; a hang-up ends the program soon
     }
+  }
+  out.clear();
+}
+
+TerminalCodes CursesConsole::ReadCodes() const {
+  TerminalCodes codes;
+  std::string cup = Capability("cup");
+  codes.cursor_to = [cup](int row, int column) {
+    return WithoutPadding(tiparm(cup.c_str(), row, column));
+  };
+  if (const char* hpa = Capability("hpa")) {
+    codes.column_to = [format = std::string(hpa)](int column) {
+      return WithoutPadding(tiparm(format.c_str(), column));
+    };
+  }
+  if (const char* cuf = Capability("cuf")) {
+    codes.forward = [format = std::string(cuf)](int count) {
+      return WithoutPadding(tiparm(format.c_str(), count));
+    };
+  }
+  if (const char* rep = Capability("rep")) {
+    // rep writes its character and repeats it; what it sends after the character
+    // repeats whatever character was written last.
+    codes.repeat = [format = std::string(rep)](int count) {
+      std::string sequence = WithoutPadding(tiparm(format.c_str(), 'x', count + 1));
+      return sequence.size() > 1 && sequence[0] == 'x' ? sequence.substr(1) : std::string();
+    };
+  }
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  int colours = tigetnum(const_cast<char*>("colors"));
+  codes.colours = setaf == nullptr || setab == nullptr ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  if (codes.colours > 0) {
+    codes.foreground = [format = std::string(setaf)](int colour) {
+      return WithoutPadding(tiparm(format.c_str(), colour));
+    };
+    codes.background = [format = std::string(setab)](int colour) {
+      return WithoutPadding(tiparm(format.c_str(), colour));
+    };
+  }
+  codes.forward_one = Text("cuf1");
+  codes.clear = Text("clear");
+  codes.plain = Text("sgr0");
+  codes.bold = Text("bold");
+  codes.blink = Text("blink");
+  codes.reverse = Text("rev");
+  codes.hide_cursor = Text("civis");
+  codes.show_cursor = Text("cnorm");
+  codes.line_drawing_on = Text("smacs");
+  codes.line_drawing_off = Text("rmacs");
+  codes.margins_off = Text("rmam");
+  codes.margins_on = Text("smam");
+  codes.insert_one = Text("ich1");
+  if (const char* ich = Capability("ich"); codes.insert_one.empty() && ich != nullptr)
+    codes.insert_one = WithoutPadding(tiparm(ich, 1));
+  codes.insert_on = Text("smir");
+  codes.insert_off = Text("rmir");
+  codes.auto_margins = tigetflag(const_cast<char*>("am")) > 0;
+  codes.newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  return codes;
+}
+
+GlyphTable CursesConsole::ChooseGlyphs() const {
+  GlyphTable glyphs;
+  if (utf8_) return Utf8Glyphs();
+  // Line-drawing characters only where the terminal has them, as its acsc maps them.
+  std::map<char, char> line_drawing;
+  if (const char* acsc = Capability("acsc"); acsc != nullptr && Capability("smacs") != nullptr)
+    for (const char* p = acsc; p[0] != 0 && p[1] != 0; p += 2) line_drawing[p[0]] = p[1];
+  for (int b = 0; b < 256; ++b) {
+    GlyphCode& glyph = glyphs[b];
+    auto byte = static_cast<uint8_t>(b);
+    char32_t code_point = Cp437ToUnicode(byte);
     // A locale that is not UTF-8 may still have the character (Latin-1 has é).
     char encoded[MB_LEN_MAX];
     std::mbstate_t state{};
-    if (code_point < 0x80 || std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state) !=
-                                 static_cast<size_t>(-1)) {
-      glyph.wide = static_cast<wchar_t>(code_point);
-    } else if (has_line_drawing) {
-      glyph.line = LineDrawingCode(byte);
+    std::size_t length = code_point < 0x80 ? 1 : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
+    auto found = line_drawing.find(LineDrawingCode(byte));
+    if (code_point < 0x80) {
+      glyph.bytes = std::string(1, static_cast<char>(code_point));
+    } else if (length != static_cast<std::size_t>(-1)) {
+      glyph.bytes.assign(encoded, length);
+    } else if (LineDrawingCode(byte) != 0 && found != line_drawing.end()) {
+      glyph.bytes = std::string(1, found->second);
+      glyph.line_drawing = true;
+    } else {
+      glyph.bytes = std::string(1, AsciiFallback(byte));
     }
   }
-}
-
-void CursesConsole::SetUpColours() {
-  colours_ = 0;
-  if (!has_colors() || start_color() == ERR) return;
-  colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
-  if (colours_ == 0) return;
-  // With 16 colours each PC colour combination has a pair of its own; with 8 the
-  // bright foregrounds share the pair of their base colour and add bold.
-  pairs_per_attr_ = colours_ == 16 && COLOR_PAIRS > 128;
-  if (colours_ == 16 && !pairs_per_attr_) colours_ = 8;
-  if (pairs_per_attr_) {
-    // Pair 0 stays the terminal's own colours, for the cells beyond the page.
-    use_default_colors();
-    for (int attr = 0; attr < 128; ++attr) {
-      TerminalLook look = LookOf(static_cast<uint8_t>(attr), 16);
-      init_pair(static_cast<short>(attr + 1), static_cast<short>(look.foreground),
-                static_cast<short>(look.background));
-    }
-    return;
-  }
-  // Pair numbers 1-63 are all an 8-colour terminal usually has for the 64
-  // combinations: pair 0 is made light grey on black (the PC's usual colours) and the
-  // combination black on black takes the pair number that light grey had.
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  for (int combination = 0; combination < 64; ++combination) {
-    int pair = combination == 0 ? 7 : combination == 7 ? 0 : combination;
-    if (pair == 0) continue;
-    auto attr = static_cast<uint8_t>((combination & 7) | (combination >> 3) << 4);
-    TerminalLook look = LookOf(attr, 8);
-    init_pair(static_cast<short>(pair), static_cast<short>(look.foreground),
-              static_cast<short>(look.background));
-  }
-}
-
-short CursesConsole::PairOf(uint8_t attr) const {
-  if (colours_ == 0) return 0;
-  if (pairs_per_attr_) return static_cast<short>((attr & 0x7F) + 1);
-  int combination = (attr & 0x07) | (attr & 0x70) >> 1;
-  return static_cast<short>(combination == 0 ? 7 : combination == 7 ? 0 : combination);
-}
-
-void CursesConsole::DrawCell(int column, int row, uint8_t ch, uint8_t attr) {
-  attr_t attrs = A_NORMAL;
-  if (attr & 0x80) attrs |= A_BLINK;
-  if (colours_ == 0) {
-    // A terminal without colour: light backgrounds as reverse, bright as bold.
-    if (attr & 0x70) attrs |= A_REVERSE;
-    if (attr & 0x08) attrs |= A_BOLD;
-  } else if (!pairs_per_attr_ && (attr & 0x08)) {
-    attrs |= A_BOLD;
-  }
-  short pair = PairOf(attr);
-  const Glyph& glyph = glyphs_[ch];
-  if (glyph.wide != 0) {
-    wchar_t text[2] = {glyph.wide, 0};
-    cchar_t cell;
-    setcchar(&cell, text, attrs, pair, nullptr);
-    mvadd_wch(row - 1, column - 1, &cell);
-  } else if (glyph.line != 0) {
-    mvaddch(row - 1, column - 1, NCURSES_ACS(glyph.line) | attrs | COLOR_PAIR(pair));
-  } else {
-    mvaddch(
-        row - 1, column - 1,
-        static_cast<chtype>(static_cast<unsigned char>(glyph.ascii)) | attrs | COLOR_PAIR(pair));
-  }
+  return glyphs;
 }
 
 void CursesConsole::Draw() {
   if (!started_ || released_) return;
-  if (LINES < VideoPage::kRows || COLS < VideoPage::kColumns) {
+  if (rows_ < VideoPage::kRows || columns_ < VideoPage::kColumns) {
     // Too small for the page: a notice instead, and the page again once it fits.
     if (!notice_shown_) {
-      bkgdset(' ' | COLOR_PAIR(0));
-      attrset(A_NORMAL);
-      erase();
       std::string notice =
           program_name_ + " needs a terminal of at least 80 x 25; please enlarge the window.";
-      mvaddnstr(0, 0, notice.c_str(), std::max(1, COLS) * std::max(1, LINES));
-      curs_set(0);
-      refresh();
+      // Short of the last cell, so that the notice never scrolls.
+      notice.resize(std::min<std::size_t>(notice.size(), std::max(1, columns_ * rows_ - 1)));
+      output_ += Text("sgr0") + Text("clear") + notice + Text("civis");
+      Send(output_);
+      writer_->Forget();
       notice_shown_ = true;
     }
-    drawn_valid_ = false;
     return;
   }
-  if (!drawn_valid_) {
-    // The terminal beyond 80 x 25 stays blank in its own colours.
-    bkgdset(' ' | COLOR_PAIR(0));
-    attrset(A_NORMAL);
-    erase();
-    notice_shown_ = false;
-  }
-  for (int row = 1; row <= VideoPage::kRows; ++row) {
-    for (int column = 1; column <= VideoPage::kColumns; ++column) {
-      uint8_t ch = wanted_.Char(column, row);
-      uint8_t attr = wanted_.Attr(column, row);
-      if (drawn_valid_ && ch == drawn_.Char(column, row) && attr == drawn_.Attr(column, row))
-        continue;
-      DrawCell(column, row, ch, attr);
-    }
-  }
-  drawn_ = wanted_;
-  drawn_valid_ = true;
-  move(wanted_cursor_.row - 1, wanted_cursor_.column - 1);
-  curs_set(wanted_cursor_.visible ? 1 : 0);
-  refresh();
+  notice_shown_ = false;
+  writer_->Update(wanted_, wanted_cursor_, output_);
+  Send(output_);
 }
 
 void CursesConsole::Present(const VideoPage& page, const CursorState& cursor) {
@@ -261,10 +269,12 @@ void CursesConsole::Present(const VideoPage& page, const CursorState& cursor) {
 
 void CursesConsole::FollowSize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-  if (size.ws_row != LINES || size.ws_col != COLS) resizeterm(size.ws_row, size.ws_col);
-  clearok(curscr, TRUE);
-  drawn_valid_ = false;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  writer_->Resize(columns_, rows_);
+  writer_->Forget();
   notice_shown_ = false;
 }
 
@@ -349,9 +359,12 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
 
 void CursesConsole::ReleaseTerminal() {
   if (!started_ || released_) return;
-  // The child starts on the screen as the page shows it, cursor as the page says,
-  // still on the alternate screen, in the modes found at start-up.
+  // The child starts on the screen as the page shows it, cursor where and as the
+  // page says, plain attributes, still on the alternate screen, in the modes found
+  // at start-up.
   Draw();
+  writer_->HandOver(wanted_cursor_, output_);
+  Send(output_);
   released_ = true;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
 }
@@ -360,18 +373,14 @@ void CursesConsole::ReclaimTerminal() {
   if (!started_ || !released_) return;
   released_ = false;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
-  // Whatever the child did: back on the alternate screen, keypad in normal mode,
-  // no scrolling region, plain attributes, the cursor as curses believes it to be.
-  Emit("smcup");
-  Emit("rmkx");
-  if (const char* region = Capability("csr")) putp(tiparm(region, 0, LINES - 1));
-  Emit("sgr0");
-  std::fflush(stdout);
-  int visibility = wanted_cursor_.visible ? 1 : 0;
-  curs_set(1 - visibility);
-  curs_set(visibility);
   decoder_.Reset();
   FollowSize();
+  // Whatever the child did: back on the alternate screen, keypad in normal mode,
+  // no scrolling region, plain attributes, the line-drawing set chosen again; the
+  // whole page is then drawn afresh.
+  output_ += Text("smcup") + Text("rmkx");
+  if (const char* region = Capability("csr")) output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
+  output_ += Text("sgr0") + Text("enacs");
   Draw();
 }
 

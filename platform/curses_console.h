@@ -13,16 +13,15 @@
 #include "platform/host_signals.h"
 #include "platform/key_decoder.h"
 #include "platform/runtime.h"
+#include "platform/terminal_look.h"
 #include "platform/video_page.h"
-
-// ncurses' SCREEN, kept out of this header so that its macros stay in the .cpp.
-struct screen;
 
 namespace pelmorix {
 
-// The PC screen and keyboard on the real terminal: ncursesw draws the page, the
-// keys are read as bytes from standard input and decoded here, so that every
-// terminal's sequences come out as the PC's key codes.
+// The PC screen and keyboard on the real terminal. ncursesw gives the terminal's
+// terminfo strings; the page is brought onto the terminal by our ScreenWriter, in
+// one write per update, and the keys are read as bytes from standard input and
+// decoded here, so that every terminal's sequences come out as the PC's key codes.
 class CursesConsole : public ConsoleHost {
  public:
   CursesConsole(Runtime& runtime, HostSignals& signals, std::string program_name);
@@ -31,7 +30,7 @@ class CursesConsole : public ConsoleHost {
   CursesConsole& operator=(const CursesConsole&) = delete;
 
   // Takes the terminal over (raw mode, no echo, alternate screen). False with the
-  // reason in error when curses cannot start on this terminal; nothing is changed then.
+  // reason in error when the terminal cannot be driven; nothing is changed then.
   bool Start(std::string& error);
   // Gives the terminal back exactly as it was found and leaves the alternate screen.
   void Shutdown();
@@ -47,17 +46,11 @@ class CursesConsole : public ConsoleHost {
   void ReclaimTerminal() override;
 
  private:
-  // How one code-page-437 byte is put on this terminal.
-  struct Glyph {
-    wchar_t wide = 0;  // the Unicode glyph, when the locale can show it
-    char line = 0;     // else a line-drawing code
-    char ascii = ' ';  // else this
-  };
-  void ChooseGlyphs();
-  void SetUpColours();
-  short PairOf(uint8_t attr) const;
-  void DrawCell(int column, int row, uint8_t ch, uint8_t attr);
+  GlyphTable ChooseGlyphs() const;
+  TerminalCodes ReadCodes() const;
   void Draw();
+  // Writes all of out to the terminal and empties it.
+  void Send(std::string& out);
   void FollowSize();
   // Reads what the keyboard and the signals have to say, waiting at most
   // timeout_ms (-1: until something comes).
@@ -67,25 +60,23 @@ class CursesConsole : public ConsoleHost {
   Runtime& runtime_;
   HostSignals& signals_;
   std::string program_name_;
-  screen* screen_ = nullptr;
   bool started_ = false;
   bool released_ = false;
   bool utf8_ = true;
   bool input_closed_ = false;
   termios startup_termios_{};
   termios program_termios_{};
-  int colours_ = 0;
-  bool pairs_per_attr_ = false;  // one colour pair for each of the 128 colour combinations
+  int columns_ = VideoPage::kColumns;  // the terminal's size
+  int rows_ = VideoPage::kRows;
 
-  std::array<Glyph, 256> glyphs_{};
+  std::optional<ScreenWriter> writer_;
+  std::string output_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   std::deque<KeyStroke> keys_;
 
   VideoPage wanted_;  // the page as last presented
   CursorState wanted_cursor_;
-  VideoPage drawn_;  // the page as it is on the terminal
-  bool drawn_valid_ = false;
   bool notice_shown_ = false;
 };
 
