@@ -81,7 +81,9 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   toolkit.HideCursor();
   screen.SetForeground(kLightGreen);
   toolkit.WriteCentered(11, "Press any key to continue");
-  toolkit.WaitKey();
+  // The whole key, so that an extended key leaves no scan code for the menu,
+  // where it would read as a letter.
+  toolkit.GetKey();
   toolkit.CloseWindow();
   launcher.LaunchUtility("wildcat.exe", "/b /local");
 }

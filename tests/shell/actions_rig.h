@@ -1,0 +1,127 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_info.h"
+#include "platform/host_drives.h"
+#include "platform/host_files.h"
+#include "platform/virtual_clock.h"
+#include "shell/launcher.h"
+#include "shell/menu_file.h"
+#include "shell/saved_directory.h"
+#include "shell/shell_actions.h"
+#include "shell/shell_services.h"
+#include "tests/platform/dos_test_support.h"
+#include "tests/shell/shell_rig.h"
+
+namespace pelmorix {
+
+// Records every launch with what the child would have found: the current drive and
+// directory, and whether the cursor was shown. A test can act during the launch as
+// a child would, for example by changing directory.
+class RecordingLauncher : public Launcher {
+ public:
+  struct Launch {
+    std::string kind;  // "utility", "program" or "item"
+    std::string program;
+    std::string tail;
+    std::string directory;
+    bool cursor_visible = false;
+    int open_windows = 0;
+  };
+
+  RecordingLauncher(DosDrives& drives, Toolkit& toolkit) : drives_(drives), toolkit_(toolkit) {}
+
+  void LaunchUtility(std::string_view program_path, std::string_view command_line) override {
+    Record("utility", program_path, command_line);
+  }
+  void LaunchProgram(std::string_view program_path, std::string_view command_line) override {
+    Record("program", program_path, command_line);
+  }
+  void LaunchMenuItem(int16_t k) override { Record("item", std::to_string(k), ""); }
+
+  std::vector<Launch> launches;
+  std::function<void()> during;
+
+ private:
+  void Record(const char* kind, std::string_view program, std::string_view tail) {
+    launches.push_back({kind, std::string(program), std::string(tail),
+                        drives_.CurrentDirectoryText(0).value, toolkit_.Screen().CursorVisible(),
+                        toolkit_.Windows().Count});
+    if (during) during();
+  }
+
+  DosDrives& drives_;
+  Toolkit& toolkit_;
+};
+
+// A host directory as a DOS name on drive C:, which is the host root.
+inline std::string DosName(const std::string& host_path) {
+  std::string name = "C:" + host_path;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// The actions on the test doubles: scripted keys, a virtual clock, an injected DOS
+// version and a recording launcher, with real files and drives in a temporary
+// directory that is current while the test runs. Drive D: is its subdirectory d.
+struct ActionsRig {
+  TempDir dir;
+  bool ready = (dir.MakeDirectory("d"), std::filesystem::current_path(dir.Path()), true);
+  Runtime runtime;
+  VideoPage page;
+  ScriptedConsole console{runtime};
+  PauseRecorder recorder{console};
+  TextScreen screen{page, recorder, runtime};
+  std::vector<std::byte> heap_memory = std::vector<std::byte>(16 * VideoPage::kPageSize);
+  StackHeap heap{heap_memory.data(), heap_memory.size()};
+  Toolkit toolkit{screen, heap, runtime};
+  HostDrives drives{"D=" + dir.Path() + "/d"};
+  HostFiles files{drives, [] { return false; }};
+  std::vector<const char*> host_environ = {"COMSPEC=/stub/sh", nullptr};
+  DosEnvironment environment{host_environ.data()};
+  VirtualClock clock;
+  DosVersion version{3, 30};
+  MenuTable menu;
+  EditorSetting editor;
+  SavedDirectory saved_directory;
+  MenuFiles menu_files{files, runtime, toolkit, menu, editor};
+  RecordingLauncher launcher{drives, toolkit};
+  ShellServices services{launcher, menu,   editor,      menu_files, saved_directory,
+                         files,    drives, environment, runtime};
+  ShellActions actions{toolkit, services, clock, [this] { return version; }};
+  Shell shell{toolkit, runtime, actions};
+
+  // Runs an action; the exit code when it ended the program, else -1.
+  int Do(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const ProgramEnded& ended) {
+      return ended.exit_code;
+    } catch (const ScriptExhausted&) {
+      ADD_FAILURE() << "the action waited for a key after the script ran out";
+    }
+    return -1;
+  }
+  const VideoPage& Wait(std::size_t k) const { return console.Snapshots().at(k).page; }
+  const VideoPage& LastWait() const { return console.Snapshots().back().page; }
+  std::string Cwd() { return drives.CurrentDirectoryText(0).value; }
+  // The desktop pattern on the page, so that what an action leaves behind shows.
+  void PaintDesktop() { page = Desktop(); }
+};
+
+inline std::vector<std::string> WholeText(const VideoPage& page) {
+  return TextGrid(page, 1, 1, 80, 25);
+}
+inline std::vector<std::string> WholeAttrs(const VideoPage& page) {
+  return AttrGrid(page, 1, 1, 80, 25);
+}
+
+}  // namespace pelmorix
