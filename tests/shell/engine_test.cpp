@@ -177,7 +177,7 @@ TEST(SwapEngineTest, PathsAreCutTo63AndTailsTo126Characters) {
     EXPECT_EQ(rig.process.Calls()[0].program_path, path.substr(0, row.path_given));
     EXPECT_EQ(rig.process.Calls()[0].command_tail, tail.substr(0, row.tail_given));
     const ResidentArea& area = rig.engine.Resident();
-    EXPECT_EQ(area.CommandTail[0], row.tail_given);
+    EXPECT_EQ(+area.CommandTail[0], row.tail_given);
     EXPECT_EQ(area.CommandTail[row.tail_given + 1], 13);
     EXPECT_EQ(std::memcmp(area.CommandTail + 1, tail.data(), row.tail_given), 0);
     EXPECT_EQ(std::strlen(area.ProgramPath), row.path_given);
@@ -363,14 +363,14 @@ TEST(SwapEngineTest, ResidentAreaLayout) {
   EXPECT_STREQ(area.DriverName, "EMMXXXX0");
   ASSERT_TRUE(rig.engine.PrepareSwap(rig.End(kImage), "SWAP.$$$"));
   EXPECT_EQ(rig.engine.RunSwapped("A.EXE", "x"), 0);
-  EXPECT_EQ(area.SizeCopy, kImage);
-  EXPECT_EQ(area.HandleCopy, rig.state.SwapEmsHandle);
-  EXPECT_EQ(area.FrameCopy, EmulatedEms::kFrameSegment);
-  EXPECT_EQ(area.Remaining, 0u);
-  EXPECT_EQ(area.ParameterBlock.CommandTail.Offset, offsetof(ResidentArea, CommandTail));
-  EXPECT_EQ(area.ParameterBlock.FirstFcb.Offset, offsetof(ResidentArea, FirstFcb));
-  EXPECT_EQ(area.ParameterBlock.SecondFcb.Offset, offsetof(ResidentArea, SecondFcb));
-  EXPECT_EQ(area.PathPointer.Offset, offsetof(ResidentArea, ProgramPath));
+  EXPECT_EQ(+area.SizeCopy, kImage);
+  EXPECT_EQ(+area.HandleCopy, rig.state.SwapEmsHandle);
+  EXPECT_EQ(+area.FrameCopy, EmulatedEms::kFrameSegment);
+  EXPECT_EQ(+area.Remaining, 0u);
+  EXPECT_EQ(+area.ParameterBlock.CommandTail.Offset, offsetof(ResidentArea, CommandTail));
+  EXPECT_EQ(+area.ParameterBlock.FirstFcb.Offset, offsetof(ResidentArea, FirstFcb));
+  EXPECT_EQ(+area.ParameterBlock.SecondFcb.Offset, offsetof(ResidentArea, SecondFcb));
+  EXPECT_EQ(+area.PathPointer.Offset, offsetof(ResidentArea, ProgramPath));
 }
 
 }  // namespace
