@@ -1,0 +1,37 @@
+#include <cstdlib>
+#include <vector>
+
+#include "notepad/notepad.h"
+#include "notepad/shell_presence.h"
+#include "platform/heap.h"
+#include "platform/host_drives.h"
+#include "platform/host_files.h"
+#include "platform/host_program.h"
+#include "screen/toolkit.h"
+
+namespace pelmorix {
+namespace {
+
+void RunNotepad(ProgramServices& services) {
+  Runtime& runtime = services.runtime;
+  // The notepad runs whole while it runs: it swaps nothing out, so its objects
+  // live on the stack and its window copies in a plain buffer.
+  std::vector<std::byte> heap_memory(Notepad::kHeapBytes);
+  StackHeap heap(heap_memory.data(), heap_memory.size());
+  // 1. The toolkit's start-up.
+  Toolkit toolkit(services.screen, heap, runtime);
+  HostDrives drives(HostDrives::MappingFromEnvironment());
+  // The notepad uses no expanded memory, so the driver's device is not there.
+  HostFiles files(drives, [] { return false; });
+  HostShellPresence shell(std::getenv(HostShellPresence::kVariable));
+  Notepad notepad(toolkit, runtime, files, services.clock, shell);
+  // 2. to 5.: the exit handler, the guard, the background and the menu.
+  notepad.Main();
+}
+
+}  // namespace
+}  // namespace pelmorix
+
+int main() {
+  return pelmorix::RunHostProgram("scriblet", pelmorix::RunNotepad);
+}

@@ -1,0 +1,61 @@
+#include "notepad/note_file.h"
+
+#include <bit>
+#include <string>
+
+#include "platform/pascal_file.h"
+
+namespace pelmorix {
+
+int8_t HeaderCount(const Note& slot) {
+  return static_cast<int8_t>(std::bit_cast<NoteHeader>(slot).CountLow);
+}
+
+void SetHeaderCount(Note& slot, int16_t count) {
+  NoteHeader header = std::bit_cast<NoteHeader>(slot);
+  auto bits = static_cast<uint16_t>(count);
+  header.CountLow = static_cast<uint8_t>(bits & 0xFF);
+  header.CountHigh = static_cast<uint8_t>(bits >> 8);
+  slot = std::bit_cast<Note>(header);
+}
+
+void MessageFile::ReadNoteFile() {
+  RecordFile file(files_, runtime_, std::string(kFileName), sizeof(Note));
+  file.Reset(OnFailure::kPending);
+  if (runtime_.TakePendingError() != DosError::kNone) {
+    NoteCount = 0;
+    return;
+  }
+  file.ReadRecord(NoteTable[0], OnFailure::kStop);
+  // The table has room for MaxNotes notes: a larger count reads that many, and a
+  // negative one none, so that no slot beyond the table is ever filled.
+  int8_t count = HeaderCount(NoteTable[0]);
+  NoteCount = count < 0 ? 0 : (count > MaxNotes ? MaxNotes : count);
+  for (int k = 1; k <= NoteCount; ++k) file.ReadRecord(NoteTable[k], OnFailure::kStop);
+  file.Close(OnFailure::kStop);
+}
+
+void MessageFile::WriteNoteFile() {
+  NoteTable[0].Reserved = 0;
+  SetHeaderCount(NoteTable[0], NoteCount);
+  // Written beside the old file and put in its place only when closed, so that a
+  // failure leaves the old file whole; DOS would truncate it first.
+  RecordFile file(files_, runtime_, std::string(kFileName), sizeof(Note));
+  file.Rewrite(OnFailure::kStop);
+  screen_.WriteText("Writing ");
+  screen_.WriteNumber(NoteCount);
+  screen_.WriteText(" records.");
+  screen_.NewLine();
+  for (int k = 0; k <= NoteCount; ++k) {
+    NoteTable[k].Reserved = 0;
+    file.WriteRecord(NoteTable[k], OnFailure::kStop);
+  }
+  file.Close(OnFailure::kStop);
+}
+
+void MessageFile::EraseNoteFile() {
+  RecordFile file(files_, runtime_, std::string(kFileName), sizeof(Note));
+  file.Erase(OnFailure::kPending);
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelmorix {
+
+// Whether the shell that starts the notepad is running. On a PC the notepad knows
+// its shell only by the swap file; on the host the shell may hold its image in
+// expanded memory, or its swap file elsewhere, so the start-up guard also asks
+// this.
+class ShellPresence {
+ public:
+  virtual ~ShellPresence() = default;
+  virtual bool ShellRunning() = 0;
+};
+
+// The shell names itself to its children in the environment variable
+// PELMORIX_SHELL=<process id>. The name counts only while that process is alive and
+// is the shell: a variable left from a shell that has ended, or one naming some
+// other process, is refused.
+class HostShellPresence : public ShellPresence {
+ public:
+  // The shell's engine sets it; the notepad cannot reach the shell's code.
+  static constexpr const char* kVariable = "PELMORIX_SHELL";
+  // The shell's process name as the kernel gives it (/proc/<pid>/comm).
+  static constexpr std::string_view kShellName = "pelmorix";
+
+  // The variable's value, or null when it is not set.
+  explicit HostShellPresence(const char* named_process);
+  bool ShellRunning() override;
+
+ private:
+  std::optional<std::string> named_process_;
+};
+
+// A process id written as plain decimal digits, above 0 and within pid_t. Anything
+// else (a sign, blanks, 0, which kill() takes as the process group) is none.
+std::optional<pid_t> ShellProcessId(std::string_view text);
+// Whether the process exists (kill with signal 0 succeeds or is refused for
+// permission) and its name is the shell's.
+bool IsShellProcess(pid_t pid);
+
+}  // namespace pelmorix
