@@ -1,9 +1,11 @@
 #include "platform/curses_console.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +17,6 @@
 #include <ctime>
 #include <cwchar>
 #include <map>
-
-#include <curses.h>
-#include <term.h>
 
 #include "platform/cp437.h"
 
@@ -48,7 +47,8 @@ std::string WithoutPadding(const char* value) {
   for (const char* p = value; *p != 0; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char* end = std::strchr(p, '>');
-      if (end != nullptr && std::strspn(p + 2, "0123456789.*/") == static_cast<size_t>(end - p - 2)) {
+      if (end != nullptr &&
+          std::strspn(p + 2, "0123456789.*/") == static_cast<size_t>(end - p - 2)) {
         p = end;
         continue;
       }
@@ -179,7 +179,10 @@ TerminalCodes CursesConsole::ReadCodes() const {
   const char* setaf = Capability("setaf");
   const char* setab = Capability("setab");
   int colours = tigetnum(const_cast<char*>("colors"));
-  codes.colours = setaf == nullptr || setab == nullptr ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  codes.colours = setaf == nullptr || setab == nullptr ? 0
+                  : colours >= 16                      ? 16
+                  : colours >= 8                       ? 8
+                                                       : 0;
   if (codes.colours > 0) {
     codes.foreground = [format = std::string(setaf)](int colour) {
       return WithoutPadding(tiparm(format.c_str(), colour));
@@ -224,7 +227,8 @@ GlyphTable CursesConsole::ChooseGlyphs() const {
     // A locale that is not UTF-8 may still have the character (Latin-1 has é).
     char encoded[MB_LEN_MAX];
     std::mbstate_t state{};
-    std::size_t length = code_point < 0x80 ? 1 : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
+    std::size_t length =
+        code_point < 0x80 ? 1 : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
     auto found = line_drawing.find(LineDrawingCode(byte));
     if (code_point < 0x80) {
       glyph.bytes = std::string(1, static_cast<char>(code_point));
@@ -379,7 +383,8 @@ void CursesConsole::ReclaimTerminal() {
   // no scrolling region, plain attributes, the line-drawing set chosen again; the
   // whole page is then drawn afresh.
   output_ += Text("smcup") + Text("rmkx");
-  if (const char* region = Capability("csr")) output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
+  if (const char* region = Capability("csr"))
+    output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
   output_ += Text("sgr0") + Text("enacs");
   Draw();
 }

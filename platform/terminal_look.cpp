@@ -172,7 +172,8 @@ std::string FarewellText(std::string_view cp437, bool utf8) {
 
 GlyphTable Utf8Glyphs() {
   GlyphTable glyphs;
-  for (int b = 0; b < 256; ++b) AppendUtf8(glyphs[b].bytes, Cp437ToUnicode(static_cast<uint8_t>(b)));
+  for (int b = 0; b < 256; ++b)
+    AppendUtf8(glyphs[b].bytes, Cp437ToUnicode(static_cast<uint8_t>(b)));
   return glyphs;
 }
 
@@ -182,9 +183,9 @@ ScreenWriter::ScreenWriter(TerminalCodes codes, GlyphTable glyphs)
   // attribute is a plain SGR sequence.
   sgr_combined_ = true;
   for (int colour = 0; colour < codes_.colours; ++colour) {
-    sgr_combined_ = sgr_combined_ &&
-                    SgrParameters(codes_.foreground(colour), foreground_params_[colour]) &&
-                    (colour >= 8 || SgrParameters(codes_.background(colour), background_params_[colour]));
+    sgr_combined_ =
+        sgr_combined_ && SgrParameters(codes_.foreground(colour), foreground_params_[colour]) &&
+        (colour >= 8 || SgrParameters(codes_.background(colour), background_params_[colour]));
   }
   for (auto [sequence, parameters] :
        {std::pair{&codes_.bold, &bold_param_}, std::pair{&codes_.blink, &blink_param_},
@@ -192,7 +193,8 @@ ScreenWriter::ScreenWriter(TerminalCodes codes, GlyphTable glyphs)
     if (!sequence->empty()) sgr_combined_ = sgr_combined_ && SgrParameters(*sequence, *parameters);
   }
   if (!codes_.line_drawing_on.empty())
-    for (const GlyphCode& glyph : glyphs_) uses_line_drawing_ = uses_line_drawing_ || glyph.line_drawing;
+    for (const GlyphCode& glyph : glyphs_)
+      uses_line_drawing_ = uses_line_drawing_ || glyph.line_drawing;
 }
 
 void ScreenWriter::Resize(int columns, int rows) {
@@ -337,8 +339,8 @@ bool ScreenWriter::ScrollsWhenWritten(int row, int column) const {
 void ScreenWriter::PutLastCell(int row, int column, const VideoPage& page, std::string& out) {
   uint8_t ch = page.Char(column + 1, row + 1);
   uint8_t attr = page.Attr(column + 1, row + 1);
-  bool can_insert = !codes_.insert_one.empty() ||
-                    (!codes_.insert_on.empty() && !codes_.insert_off.empty());
+  bool can_insert =
+      !codes_.insert_one.empty() || (!codes_.insert_on.empty() && !codes_.insert_off.empty());
   if (!codes_.margins_off.empty() && !codes_.margins_on.empty()) {
     // Wrapping off for the one character.
     MoveTo(row, column, page, out);
@@ -401,10 +403,9 @@ void ScreenWriter::Update(const VideoPage& page, const CursorState& cursor, std:
       uint8_t attr = page.Attr(column + 1, row + 1);
       // The changed cells that follow with the same character and attribute.
       int more = 0;
-      for (int next = column + 1; next < VideoPage::kColumns && changed(next, row) &&
-                                  page.Char(next + 1, row + 1) == ch &&
-                                  page.Attr(next + 1, row + 1) == attr &&
-                                  !ScrollsWhenWritten(row, next);
+      for (int next = column + 1;
+           next < VideoPage::kColumns && changed(next, row) && page.Char(next + 1, row + 1) == ch &&
+           page.Attr(next + 1, row + 1) == attr && !ScrollsWhenWritten(row, next);
            ++next)
         ++more;
       SetPen(PenOf(attr), out);

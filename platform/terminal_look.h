@@ -59,9 +59,9 @@ struct TerminalCodes {
   std::string margins_off, margins_on;            // rmam, smam
   std::string insert_one;                         // ich1, or ich with 1
   std::string insert_on, insert_off;              // smir, rmir
-  bool auto_margins = false;    // am: writing the last column wraps
-  bool newline_glitch = false;  // xenl: the wrap waits for the next character
-  int colours = 0;              // 16, 8 or 0
+  bool auto_margins = false;                      // am: writing the last column wraps
+  bool newline_glitch = false;                    // xenl: the wrap waits for the next character
+  int colours = 0;                                // 16, 8 or 0
 };
 
 // How one code-page-437 byte is written on the terminal.
