@@ -52,11 +52,18 @@ Placed<T> Place(Arena& arena, Runtime& runtime, Args&&... args) {
 // The host's vectors: the terminal mode and the signal dispositions.
 class HostVectors : public VectorsService {
  public:
-  explicit HostVectors(VectorExchange& exchange) : exchange_(exchange) {}
-  void ExchangeVectors() override { exchange_.Exchange(); }
+  HostVectors(VectorExchange& exchange, TextScreen& screen)
+      : exchange_(exchange), screen_(screen) {}
+  void ExchangeVectors() override {
+    // The terminal shows the page only at waits; the child must start on the
+    // screen as the launcher left it, so it is shown before the hand-over.
+    if (!exchange_.HandedBack()) screen_.Present();
+    exchange_.Exchange();
+  }
 
  private:
   VectorExchange& exchange_;
+  TextScreen& screen_;
 };
 
 void RunShell(ProgramServices& services) {
@@ -69,7 +76,7 @@ void RunShell(ProgramServices& services) {
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   HostProcess process(environment, &services.signals);
   VectorExchange exchange(services.console, services.signals);
-  HostVectors vectors(exchange);
+  HostVectors vectors(exchange, services.screen);
 
   // The shell's memory block: the resident area below the boundary, the shell's
   // objects and its heap above it.
