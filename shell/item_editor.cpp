@@ -15,11 +15,6 @@ constexpr int16_t kBlack = 0, kBlue = 1, kCyan = 3, kLightGreen = 10, kLightRed 
 
 constexpr uint32_t kInvalidRecordMs = 1000;
 
-// Waits for one key and drops it whole: an extended key's scan code must not be
-// left behind for the menu that comes next, where it would read as a letter.
-void WaitAnyKey(Toolkit& toolkit) {
-  toolkit.GetKey();
-}
 
 // One of EditMenuItem's four questions and the field it changes.
 struct FieldQuestion {
@@ -103,7 +98,9 @@ void ItemEditor::AddMenuItem() {
   toolkit_.WriteMarked(2, 2, "PATH      <Include DRIVE   >   : ");
   toolkit_.OpenWindow(16, 19, 75, 19, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue,
                       " Do not enter a trailing backslash at the end of your path");
-  WaitAnyKey(toolkit_);
+  // The key is taken whole: a scan code left behind would be typed into the path
+  // as a letter by the line input that follows.
+  toolkit_.GetKey();
   toolkit_.CloseWindow();
   screen.SetForeground(kWhite);
   item.Path.Assign(screen.ReadField(decltype(item.Path)::kCapacity));
@@ -151,7 +148,7 @@ void ItemEditor::ListMenuItems() {
     screen.WriteText(FitText(item.MenuName.View(), 15));
     screen.NewLine();
   }
-  WaitAnyKey(toolkit_);
+  toolkit_.WaitKey();
   toolkit_.CloseWindow();
 }
 
@@ -223,7 +220,7 @@ void ItemEditor::EditMenuItem() {
   screen.SetForeground(kLightGreen);
   toolkit_.HideCursor();
   toolkit_.WriteCentered(6, "<Press any key to continue>");
-  WaitAnyKey(toolkit_);
+  toolkit_.WaitKey();
   toolkit_.CloseWindow();
   toolkit_.CloseWindow();
   file.Close(OnFailure::kStop);

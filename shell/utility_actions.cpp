@@ -81,9 +81,7 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   toolkit.HideCursor();
   screen.SetForeground(kLightGreen);
   toolkit.WriteCentered(11, "Press any key to continue");
-  // The whole key, so that an extended key leaves no scan code for the menu,
-  // where it would read as a letter.
-  toolkit.GetKey();
+  toolkit.WaitKey();
   toolkit.CloseWindow();
   launcher.LaunchUtility("wildcat.exe", "/b /local");
 }

@@ -76,13 +76,14 @@ TEST(UtilityMenuAction, OtherIndicesDoNothing) {
   }
 }
 
-TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningWhole) {
+TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningAndLeavesItsScanCode) {
   ActionsRig rig;
   rig.console.Extended(kScanDown);
   rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
   ASSERT_EQ(rig.launcher.launches.size(), 1u);
-  // No scan code is left for the menu, where it would read as the letter P.
-  EXPECT_FALSE(rig.screen.KeyPressed());
+  // As with every wait for a key, the scan code is what the menu reads next.
+  ASSERT_TRUE(rig.screen.KeyPressed());
+  EXPECT_EQ(rig.screen.ReadKeyboard(), kScanDown);
 }
 
 // The warning window's inner rows as they were typed: 51 columns each.
