@@ -412,7 +412,11 @@ void ScreenWriter::Update(const VideoPage& page, const CursorState& cursor, std:
       PutGlyph(ch, out);
       if (more > 0) {
         const std::string& bytes = glyphs_[ch].bytes;
-        std::string repeat = codes_.repeat ? codes_.repeat(more) : std::string();
+        // Repeating is for plain ASCII only: terminals differ in what they repeat
+        // after a multibyte or line-drawing character.
+        bool ascii =
+            bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) < 0x80 && !glyphs_[ch].line_drawing;
+        std::string repeat = ascii && codes_.repeat ? codes_.repeat(more) : std::string();
         if (!repeat.empty() && repeat.size() < bytes.size() * more) {
           out += repeat;
         } else {
