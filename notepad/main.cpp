@@ -3,6 +3,7 @@
 
 #include "notepad/notepad.h"
 #include "notepad/shell_presence.h"
+#include "notepad/usage.h"
 #include "platform/heap.h"
 #include "platform/host_drives.h"
 #include "platform/host_files.h"
@@ -32,6 +33,8 @@ void RunNotepad(ProgramServices& services) {
 }  // namespace
 }  // namespace pelmorix
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kNotepadProgram))
+    return *answered;
   return pelmorix::RunHostProgram("scriblet", pelmorix::RunNotepad);
 }

@@ -23,6 +23,7 @@
 #include "shell/shell.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
+#include "shell/usage.h"
 
 namespace pelmorix {
 namespace {
@@ -114,6 +115,8 @@ void RunShell(ProgramServices& services) {
 }  // namespace
 }  // namespace pelmorix
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kShellProgram))
+    return *answered;
   return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);
 }

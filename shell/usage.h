@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/standard_options.h"
+
+namespace pelmorix {
+
+// What pelmorix --help and --version answer; the version comes from the build.
+inline constexpr ProgramInfo kShellProgram{
+    "pelmorix", PELMORIX_VERSION,
+    "Usage: pelmorix [--help] [--version]\n"
+    "\n"
+    "A menu shell for the operator of a bulletin board system, on an 80 x 25\n"
+    "colour text screen. From its menu bar it starts the BBS utilities found in\n"
+    "the directory it was started in, up to ten programs of your own, an editor,\n"
+    "a command shell and the notepad scriblet. It takes no other arguments and\n"
+    "needs a terminal on standard input and output.\n"
+    "\n"
+    "Keys: arrows, Tab, Shift-Tab, Home, End, PgUp and PgDn move the highlight;\n"
+    "Enter or a hot letter chooses; F1 shows help; Esc leaves a menu, and on the\n"
+    "menu bar asks whether to quit.\n"
+    "\n"
+    "Files, in the current directory: pelmorix.dat (the user menu), pelmorix.edt\n"
+    "(the editor), SWAP.$$$ (the swap file while a program runs).\n"
+    "\n"
+    "Environment:\n"
+    "  PELMORIX_EMS=off|KiB   expanded memory for the swap image: off (or 0) for\n"
+    "                         none, else its size in KiB; 2048 when unset\n"
+    "  PELMORIX_DRIVES=D=/dir;E=/dir\n"
+    "                         drive letters besides C:, which is the root /\n"
+    "  COMSPEC                the command shell of Shell to DOS; when unset,\n"
+    "                         SHELL, else /bin/sh\n"
+    "\n"
+    "Exit status: 0 after Quit; 1 after an invalid menu record; the DOS error\n"
+    "code after a run-time error; 253, 254 or 255 when the shell cannot come back\n"
+    "after a program; 255 after Ctrl-C; 128 + N after signal N (SIGTERM, SIGHUP);\n"
+    "2 when standard input or output is not a terminal.\n"
+    "\n"
+    "See pelmorix(1).\n"};
+
+}  // namespace pelmorix
