@@ -71,6 +71,18 @@ std::string_view SwapEngine::SwapFileName() const {
   return spec.substr(0, spec.find('\0'));
 }
 
+std::string SwapEngine::FullName(std::string_view name) {
+  bool has_drive = name.size() >= 2 && name[1] == ':';
+  std::string_view rest = has_drive ? name.substr(2) : name;
+  if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) return std::string(name);
+  int drive = has_drive ? std::toupper(static_cast<unsigned char>(name[0])) - 'A' + 1 : 0;
+  DosResult<std::string> directory = services_.drives.CurrentDirectoryText(drive);
+  if (!directory.Ok() || directory.value.empty()) return std::string(name);
+  std::string full = directory.value;
+  if (full.back() != '\\') full.push_back('\\');
+  return full.append(rest);
+}
+
 bool SwapEngine::PrepareFile(std::string_view name) {
   if (name.empty()) return false;
   std::string spec(name.substr(0, decltype(state_.SwapFileSpec)::kCapacity - 1));
@@ -94,7 +106,10 @@ bool SwapEngine::PrepareFile(std::string_view name) {
   DosResult<DosHandle> created =
       services_.files.Create(SwapFileName(), kSwapFileAttributes, CreateMode::kPrivate);
   state_.HeldInFile = created.Ok();
-  if (created.Ok()) state_.SwapFileHandle = created.value;
+  if (created.Ok()) {
+    state_.SwapFileHandle = created.value;
+    swap_file_path_ = FullName(SwapFileName());
+  }
   return state_.HeldInFile;
 }
 
@@ -237,8 +252,8 @@ void SwapEngine::ReleaseSwap() {
     state_.HeldInEms = false;
   } else if (state_.HeldInFile) {
     services_.files.Close(state_.SwapFileHandle);
-    services_.files.SetAttributes(SwapFileName(), 0);
-    services_.files.Delete(SwapFileName());
+    services_.files.SetAttributes(swap_file_path_, 0);
+    services_.files.Delete(swap_file_path_);
     state_.HeldInFile = false;
   }
 }

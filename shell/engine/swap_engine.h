@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/arena.h"
@@ -84,6 +85,10 @@ class SwapEngine {
   bool PrepareEms();
   bool PrepareFile(std::string_view name);
   std::string_view SwapFileName() const;
+  // The name with the directory current now, so that the exit deletes the file made
+  // here whatever directory is current then (the first launch may be a user-menu
+  // item's, from its own directory).
+  std::string FullName(std::string_view name);
   void SwapExitHook();
 
   EngineServices services_;
@@ -92,6 +97,8 @@ class SwapEngine {
   // Where the page frame is on the host; the state keeps its PC segment.
   std::byte* frame_address_ = nullptr;
   Runtime::ExitProcedure saved_exit_proc_;
+  // The swap file as made, for its deletion.
+  std::string swap_file_path_;
 };
 
 }  // namespace pelmorix
