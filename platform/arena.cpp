@@ -7,6 +7,13 @@ namespace pelmorix {
 
 namespace {
 
+// Linux 5.14 and later; older kernels refuse it and the pages come at first touch.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
 std::size_t WholePages(std::size_t size_bytes) {
   std::size_t page_bytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return (size_bytes + page_bytes - 1) / page_bytes * page_bytes;
@@ -63,6 +70,10 @@ DosError Arena::Grow() {
   if (mprotect(SwapBoundary(), swap_bytes_, PROT_READ | PROT_WRITE) != 0) {
     return DosError::kNotEnoughMemory;
   }
+  // The swap-in writes every page up to the heap's top, so they are all obtained
+  // now in one call rather than by a fault each. Pages above stay unobtained.
+  std::size_t in_use = WholePages(static_cast<std::size_t>(heap_.Top() - SwapBoundary()));
+  madvise(SwapBoundary(), in_use, kPopulateWrite);
   shrunk_ = false;
   return DosError::kNone;
 }

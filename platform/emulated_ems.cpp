@@ -62,6 +62,11 @@ EmsAllocation EmulatedEms::AllocatePages(uint16_t pages) {
     handle.saved.reset();
     handle.pages.assign(free_pages_.rbegin(), free_pages_.rbegin() + pages);
     free_pages_.resize(free_pages_.size() - pages);
+    // Backed now, so no copy through the frame waits for the host to find memory.
+    // Best effort: a host that refuses gives the memory at the first touch instead.
+    for (uint16_t page : handle.pages) {
+      fallocate(memory_fd_, 0, static_cast<off_t>(page) * kPageBytes, kPageBytes);
+    }
     return {EmsStatus::kOk, number};
   }
   return {EmsStatus::kNoHandlesLeft, 0};
@@ -74,12 +79,29 @@ EmulatedEms::Handle* EmulatedEms::Find(uint16_t handle) {
 
 bool EmulatedEms::Show(int physical_page, std::optional<uint16_t> pool_page) {
   std::byte* where = frame_ + physical_page * kPageBytes;
-  void* mapped = pool_page ? mmap(where, kPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
-                                  memory_fd_, static_cast<off_t>(*pool_page) * kPageBytes)
-                           : mmap(where, kPageBytes, PROT_NONE,
-                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-  if (mapped == MAP_FAILED) return false;
+  if (pool_page == shown_[physical_page]) return true;
+  if (!pool_page || pool_page == backing_[physical_page]) {
+    // The mapping stays; only its access changes.
+    int access = pool_page ? PROT_READ | PROT_WRITE : PROT_NONE;
+    if (backing_[physical_page] && mprotect(where, kPageBytes, access) != 0) return false;
+  } else {
+    // Filled in at once: one call instead of a fault for each host page.
+    void* mapped =
+        mmap(where, kPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
+             memory_fd_, static_cast<off_t>(*pool_page) * kPageBytes);
+    if (mapped == MAP_FAILED) return false;
+    backing_[physical_page] = pool_page;
+  }
   shown_[physical_page] = pool_page;
+  return true;
+}
+
+bool EmulatedEms::Drop(int physical_page) {
+  void* mapped = mmap(frame_ + physical_page * kPageBytes, kPageBytes, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  shown_[physical_page].reset();
+  backing_[physical_page].reset();
   return true;
 }
 
@@ -99,11 +121,12 @@ EmsStatus EmulatedEms::FreePages(uint16_t handle) {
   Handle* owner = Find(handle);
   if (!owner) return EmsStatus::kInvalidHandle;
   if (owner->saved) return EmsStatus::kMapContextError;
-  // The frame must not go on showing pages that the next allocation hands out.
+  // The frame must not go on aliasing pages that the next allocation hands out,
+  // not even without access.
   for (int physical = 0; physical < kPhysicalPages; ++physical) {
-    if (shown_[physical] && std::find(owner->pages.begin(), owner->pages.end(),
-                                      *shown_[physical]) != owner->pages.end()) {
-      Show(physical, std::nullopt);
+    if (backing_[physical] && std::find(owner->pages.begin(), owner->pages.end(),
+                                        *backing_[physical]) != owner->pages.end()) {
+      Drop(physical);
     }
   }
   // Freed pages are cleared, as a driver that hands out zeroed pages would; the

@@ -14,6 +14,10 @@ namespace pelmorix {
 // object; mapping a logical page maps that object's page over the physical page of
 // the frame, so the frame really aliases the page, as on the hardware. An unmapped
 // physical page is inaccessible (on a PC it would read as whatever the bus gives).
+//
+// Host calls are the cost here, not the copies: the pages are backed when they are
+// allocated, a new mapping is filled in at once, and unmapping only takes the access
+// away, so showing the same page again is one protection change.
 class EmulatedEms : public ExpandedMemory {
  public:
   // The frame's segment as a PC would give it; the host address is in EmsFrame.
@@ -48,6 +52,9 @@ class EmulatedEms : public ExpandedMemory {
 
   EmulatedEms(int memory_fd, std::byte* frame, uint16_t total_pages);
   bool Show(int physical_page, std::optional<uint16_t> pool_page);
+  // Replaces the physical page's mapping with an inaccessible one that aliases
+  // nothing.
+  bool Drop(int physical_page);
   Handle* Find(uint16_t handle);
 
   int memory_fd_;
@@ -56,6 +63,9 @@ class EmulatedEms : public ExpandedMemory {
   std::vector<uint16_t> free_pages_;
   std::array<Handle, kMaxHandles + 1> handles_;
   PageMap shown_;
+  // The page each physical page's mapping aliases, accessible or not: an unmapped
+  // physical page keeps its last mapping with no access, until its page is freed.
+  PageMap backing_;
 };
 
 // The pool size the PELMORIX_EMS setting asks for, in pages: unset or empty gives

@@ -1,14 +1,23 @@
-// The swap out and back in, beside a plain memcpy and a plain write and read of the
-// same size; a whole launch without its pause; the memory held while a child runs.
-// Run by hand: build-*/tests/bench/swap_bench.
+// The swap out and back in of each route, beside a plain memcpy and a plain write and
+// read of the same size; the block's shrink and grow alone; a whole launch without
+// its pause; the memory held while a child runs. Run by hand:
+//   build-perf/tests/bench/swap_bench
+//
+// Each route is timed twice through the real engine. "Copies" keeps the block mapped
+// while the child runs: the swap out and back in alone, what the targets compare.
+// "Whole" shrinks and grows the real arena as the shell does: the copies plus giving
+// the pages back and obtaining them again. Each route line also carries its ratio to
+// its baseline, timed in the same process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "platform/scripted_console.h"
 #include "platform/text_screen.h"
@@ -24,6 +33,19 @@ class NoVectors : public VectorsService {
   void ExchangeVectors() override {}
 };
 
+// The arena's block with its shrink and grow left out: the region stays mapped and
+// resident while the child runs.
+class KeptBlock : public MemoryBlock {
+ public:
+  explicit KeptBlock(MemoryBlock& block) : block_(block) {}
+  std::byte* SwapBoundary() const override { return block_.SwapBoundary(); }
+  DosError Shrink() override { return DosError::kNone; }
+  DosError Grow() override { return DosError::kNone; }
+
+ private:
+  MemoryBlock& block_;
+};
+
 // Resident kilobytes of the whole process, from /proc/self/status.
 long ProcessRssKib() {
   std::ifstream status("/proc/self/status");
@@ -32,56 +54,163 @@ long ProcessRssKib() {
   return -1;
 }
 
-void SwapRoundTrip(benchmark::State& bench, bool in_ems) {
+// Page-aligned memory, as the arena and the frame are. Buffers that are not
+// mutually aligned copy several times slower on some hosts, which would flatter
+// the routes.
+class Pages {
+ public:
+  explicit Pages(std::size_t size_bytes)
+      : size_(size_bytes),
+        data_(static_cast<std::byte*>(mmap(nullptr, size_bytes, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0))) {
+    std::memset(data_, 'x', size_);
+  }
+  ~Pages() { munmap(data_, size_); }
+  Pages(const Pages&) = delete;
+  Pages& operator=(const Pages&) = delete;
+  std::byte* data() const { return data_; }
+
+ private:
+  std::size_t size_;
+  std::byte* data_;
+};
+
+// Nanoseconds of one call of `round_trip`: the best mean of a few batches, so that
+// a stray interruption does not count.
+template <typename F>
+double BestNs(F&& round_trip) {
+  double best = 1e18;
+  for (int batch = 0; batch < 5; ++batch) {
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 200; ++k) round_trip();
+    std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / 200);
+  }
+  return best;
+}
+
+// The baselines, one round trip each: the image copied out and back in.
+struct MemcpyBaseline {
+  explicit MemcpyBaseline(std::size_t size_bytes)
+      : size(size_bytes), image(size_bytes), copy(size_bytes) {}
+  void operator()() {
+    std::memcpy(copy.data(), image.data(), size);
+    benchmark::ClobberMemory();
+    std::memcpy(image.data(), copy.data(), size);
+    benchmark::ClobberMemory();
+  }
+  std::size_t size;
+  Pages image;
+  Pages copy;
+};
+
+struct PlainIoBaseline {
+  explicit PlainIoBaseline(std::size_t size_bytes)
+      : size(size_bytes),
+        image(size_bytes),
+        fd(open((dir / "plain").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)) {}
+  ~PlainIoBaseline() { close(fd); }
+  PlainIoBaseline(const PlainIoBaseline&) = delete;
+  PlainIoBaseline& operator=(const PlainIoBaseline&) = delete;
+  void operator()() {
+    benchmark::DoNotOptimize(pwrite(fd, image.data(), size, 0));
+    benchmark::DoNotOptimize(pread(fd, image.data(), size, 0));
+  }
+  std::size_t size;
+  TempDir dir;
+  Pages image;
+  int fd;
+};
+
+enum class Route { kEms, kFile };
+enum class Run { kCopies, kWhole };
+
+void SwapRoundTrip(benchmark::State& bench, Route route, Run run) {
   auto size_bytes = static_cast<std::size_t>(bench.range(0));
   EngineRig rig;
-  rig.ems_device = in_ems;
-  rig.state.PreferEms = in_ems;
-  if (!rig.engine.PrepareSwap(rig.End(size_bytes), "SWAP.$$$")) {
+  KeptBlock kept{rig.block};
+  MemoryBlock& block = run == Run::kWhole ? static_cast<MemoryBlock&>(rig.block) : kept;
+  EngineState state;
+  state.PreferEms = route == Route::kEms;
+  rig.ems_device = route == Route::kEms;
+  SwapEngine engine{
+      EngineServices{rig.files, rig.drives, rig.process, &rig.ems, block, rig.runtime}, state,
+      *rig.resident};
+  // The image ends at the heap's top, as in the shell: the data part, then the heap.
+  const std::size_t data_bytes = static_cast<std::size_t>(rig.arena->Heap().Top() - rig.Boundary());
+  if (size_bytes < data_bytes || !rig.arena->Heap().Allocate(size_bytes - data_bytes) ||
+      !engine.PrepareSwap(rig.arena->Heap().Top(), "SWAP.$$$") ||
+      state.HeldInEms != (route == Route::kEms)) {
     bench.SkipWithError("no swap space");
     return;
   }
   rig.Fill(size_bytes);
+  // The memory held is read in one launch before the timing: reading it costs more
+  // than a small swap.
   long rss_child_kib = 0;
   rig.process.SetChildAction(
       [&](std::string_view, std::string_view) { rss_child_kib = ProcessRssKib(); });
-  for (auto _ : bench) benchmark::DoNotOptimize(rig.engine.RunSwapped("CHILD.EXE", ""));
+  engine.RunSwapped("CHILD.EXE", "");
+  const long rss_idle_kib = ProcessRssKib();
+  rig.process.SetChildAction(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : bench) benchmark::DoNotOptimize(engine.RunSwapped("CHILD.EXE", ""));
+  std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  if (!rig.Intact(size_bytes)) bench.SkipWithError("image not brought back");
+  engine.ReleaseSwap();
+
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * size_bytes * 2));
-  bench.counters["rss_idle_KiB"] = static_cast<double>(ProcessRssKib());
-  bench.counters["rss_child_KiB"] = static_cast<double>(rss_child_kib);
+  const double route_ns = spent.count() / static_cast<double>(bench.iterations());
+  if (route == Route::kEms) {
+    bench.counters["x_memcpy"] = route_ns / BestNs(MemcpyBaseline(size_bytes));
+  } else {
+    bench.counters["x_plain_io"] = route_ns / BestNs(PlainIoBaseline(size_bytes));
+  }
+  if (run == Run::kWhole) {
+    bench.counters["rss_idle_KiB"] = static_cast<double>(rss_idle_kib);
+    bench.counters["rss_child_KiB"] = static_cast<double>(rss_child_kib);
+  }
 }
 
-void BM_SwapInEms(benchmark::State& bench) {
-  SwapRoundTrip(bench, true);
+void BM_EmsCopies(benchmark::State& bench) {
+  SwapRoundTrip(bench, Route::kEms, Run::kCopies);
 }
-void BM_SwapToDisk(benchmark::State& bench) {
-  SwapRoundTrip(bench, false);
+void BM_FileCopies(benchmark::State& bench) {
+  SwapRoundTrip(bench, Route::kFile, Run::kCopies);
+}
+void BM_EmsWhole(benchmark::State& bench) {
+  SwapRoundTrip(bench, Route::kEms, Run::kWhole);
+}
+void BM_FileWhole(benchmark::State& bench) {
+  SwapRoundTrip(bench, Route::kFile, Run::kWhole);
 }
 
 void BM_Memcpy(benchmark::State& bench) {
-  auto size_bytes = static_cast<std::size_t>(bench.range(0));
-  std::vector<char> image(size_bytes, 'x');
-  std::vector<char> copy(size_bytes);
-  for (auto _ : bench) {
-    std::memcpy(copy.data(), image.data(), size_bytes);
-    benchmark::ClobberMemory();
-    std::memcpy(image.data(), copy.data(), size_bytes);
-    benchmark::ClobberMemory();
-  }
-  bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * size_bytes * 2));
+  MemcpyBaseline round_trip(static_cast<std::size_t>(bench.range(0)));
+  for (auto _ : bench) round_trip();
+  bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * round_trip.size * 2));
 }
 
 void BM_PlainWriteRead(benchmark::State& bench) {
+  PlainIoBaseline round_trip(static_cast<std::size_t>(bench.range(0)));
+  for (auto _ : bench) round_trip();
+  bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * round_trip.size * 2));
+}
+
+// The arena's shrink and grow alone, with the one touch per page that the swap-in
+// makes: the price of giving the image's memory back while a child runs.
+void BM_ShrinkGrow(benchmark::State& bench) {
   auto size_bytes = static_cast<std::size_t>(bench.range(0));
-  TempDir dir;
-  int fd = open((dir / "plain").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-  std::vector<char> image(size_bytes, 'x');
+  std::unique_ptr<Arena> arena = Arena::Create(4096, 1 << 20);
+  arena->Heap().Allocate(size_bytes - 4096);
+  std::byte* region = arena->SwapBoundary();
+  std::memset(region, 1, size_bytes);
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(pwrite(fd, image.data(), size_bytes, 0));
-    benchmark::DoNotOptimize(pread(fd, image.data(), size_bytes, 0));
+    arena->Shrink();
+    arena->Grow();
+    for (std::size_t k = 0; k < size_bytes; k += 4096) region[k] = std::byte{1};
+    benchmark::ClobberMemory();
   }
-  close(fd);
-  bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * size_bytes * 2));
 }
 
 // LaunchUtility with its pause made instant: what a launch adds beyond the second.
@@ -97,12 +226,22 @@ void BM_LaunchBeyondPause(benchmark::State& bench) {
   ShellLauncher launcher{LaunchServices{toolkit, rig.arena->Heap(), rig.engine, vectors, rig.drives,
                                         rig.runtime, menu, saved_directory}};
   for (auto _ : bench) launcher.LaunchUtility("CHILD.EXE", "");
+  bench.counters["image_bytes"] = static_cast<double>(rig.state.SwapSize);
 }
 
-BENCHMARK(BM_SwapInEms)->Arg(16 << 10)->Arg(64 << 10)->Arg(512 << 10);
-BENCHMARK(BM_SwapToDisk)->Arg(16 << 10)->Arg(64 << 10)->Arg(512 << 10);
-BENCHMARK(BM_Memcpy)->Arg(16 << 10)->Arg(64 << 10)->Arg(512 << 10);
-BENCHMARK(BM_PlainWriteRead)->Arg(16 << 10)->Arg(64 << 10)->Arg(512 << 10);
+constexpr int64_t kSizes[] = {16 << 10, 64 << 10, 512 << 10};
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+  for (int64_t size : kSizes) bench->Arg(size);
+}
+
+BENCHMARK(BM_EmsCopies)->Apply(Sizes);
+BENCHMARK(BM_FileCopies)->Apply(Sizes);
+BENCHMARK(BM_EmsWhole)->Apply(Sizes);
+BENCHMARK(BM_FileWhole)->Apply(Sizes);
+BENCHMARK(BM_Memcpy)->Apply(Sizes);
+BENCHMARK(BM_PlainWriteRead)->Apply(Sizes);
+BENCHMARK(BM_ShrinkGrow)->Apply(Sizes);
 BENCHMARK(BM_LaunchBeyondPause);
 
 }  // namespace

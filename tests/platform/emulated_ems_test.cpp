@@ -123,6 +123,14 @@ TEST(EmulatedEmsTest, AnUnmappedPhysicalPageFaults) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+
+  // Mapped again, the page shows what was written and is still one memory with
+  // every other physical page that maps it.
+  ASSERT_EQ(ems->MapPage(handle, 0, 0), EmsStatus::kOk);
+  ASSERT_EQ(ems->MapPage(handle, 1, 0), EmsStatus::kOk);
+  EXPECT_EQ(frame[0], std::byte{1});
+  frame[0] = std::byte{3};
+  EXPECT_EQ(frame[kPage], std::byte{3});
 }
 
 TEST(EmsSettingTest, OffOrAPoolInKilobytes) {
