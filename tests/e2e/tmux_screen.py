@@ -134,6 +134,9 @@ class TmuxScreen:
         script = os.path.join(self.dir, "run.sh")
         with open(script, "w") as f:
             f.write(
+                # A Ctrl-C on a line-mode terminal (while a child of the program
+                # runs) reaches this script too: it must live on to record the end.
+                "trap : INT\n"
                 f"stty -g > {self.dir}/before\n"
                 f"env {exports} {' '.join(shlex.quote(a) for a in argv)}\n"
                 f"echo $? > {self.dir}/rc.tmp && mv {self.dir}/rc.tmp {self.dir}/rc\n"
