@@ -536,6 +536,9 @@ TEST(FaultTable, RealSwapFileFaults) {
 // With no file descriptor left, the files that are only read count as missing,
 // the writes stop with 4 and the swap file cannot be made.
 TEST(FaultTable, NoFileDescriptorLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks open files and fail with no descriptor left";
+#endif
   FaultRig rig(false);
   std::vector<std::string> before = WriteStartFiles(rig);
   rlimit saved{};

@@ -105,8 +105,11 @@ TEST(Soak, AThousandLaunchesLeaveNothingBehind) {
     }
   }
   EXPECT_EQ(OpenDescriptors(), fds_after_first);
-  // A leak of 32 bytes a launch would show.
+  // A leak of 32 bytes a launch would show. AddressSanitizer keeps freed memory in
+  // quarantine, so the figure means nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LE(ResidentKib(), rss_after_first + 32) << "from " << rss_after_first << " KiB";
+#endif
   for (Route& route : routes) EXPECT_EQ(route.state.SwapSize, static_cast<int32_t>(kImage));
   EXPECT_EQ(std::filesystem::file_size(dir / "SWAP.$$$"), kImage);
   RecordProperty("descriptors", fds_after_first);
