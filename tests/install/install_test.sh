@@ -18,12 +18,13 @@ for f in "${files[@]}"; do
 done
 for program in pelmorix scriblet; do
   [ -x "$scratch/prefix/bin/$program" ] || fail "$program is not executable"
-  "$scratch/prefix/bin/$program" --version </dev/null | grep -qx "$program [0-9]*\.[0-9]*" ||
-    fail "the installed $program does not answer --version"
+  version=$("$scratch/prefix/bin/$program" --version </dev/null)
+  grep -qx "$program [0-9]*\.[0-9]*" <<<"$version" || fail "the installed $program answers --version with: $version"
   page="$scratch/prefix/share/man/man1/$program.1.gz"
-  warnings=$(zcat "$page" | LC_ALL=C.UTF-8 groff -t -man -ww -z -Tutf8 2>&1) || fail "groff failed on $page"
+  source=$(zcat "$page")
+  warnings=$(LC_ALL=C.UTF-8 groff -t -man -ww -z -Tutf8 2>&1 <<<"$source") || fail "groff failed on $page"
   [ -z "$warnings" ] || fail "$program.1: $warnings"
-  zcat "$page" | grep -q "^$program \\\\- " || fail "$program.1 has no NAME line for $program"
+  grep -q "^$program \\\\- " <<<"$source" || fail "$program.1 has no NAME line for $program"
 done
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
@@ -36,15 +37,16 @@ for f in "${files[@]}"; do
 done
 [ "$(dpkg-deb -f "$deb" Package)" = pelmorix ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Pelmorix team" ] || fail "maintainer"
-# Every shared library the programs load comes from a package the .deb depends on.
-depends=$(dpkg-deb -f "$deb" Depends)
+# Every shared library the programs load comes from a package the .deb depends
+# on. No pipeline here ends early: with pipefail a writer cut off would fail.
+depends=$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')
 for program in pelmorix scriblet; do
   for library in $(readelf -d "$scratch/prefix/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
+    path=$(ldconfig -p | awk -v l="$library" '$1 == l && !found { print $NF; found = 1 }')
     [ -n "$path" ] || fail "$program needs $library, which is not installed"
     owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path") || fail "no package holds $path"
     owner=${owner%%:*}
-    sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$owner" ||
+    grep -qxF "$owner" <<<"$depends" ||
       fail "Depends lacks $owner ($library): $depends"
   done
 done
