@@ -71,7 +71,7 @@ std::map<int, std::string> ParseDriveMapping(std::string_view setting) {
 }
 
 DriveTable::DriveTable(const std::map<int, std::string>& mapping) {
-  roots_[kDriveC] = "/";
+  roots_[kDriveC].assign(1, '/');
   for (const auto& [drive, root] : mapping) {
     if (drive >= 0 && drive < kDriveCount && drive != kDriveC) roots_[drive] = root;
   }
