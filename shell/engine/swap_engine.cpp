@@ -67,8 +67,8 @@ bool SwapEngine::PrepareEms() {
 }
 
 std::string_view SwapEngine::SwapFileName() const {
-  std::string_view spec = state_.SwapFileSpec.View();
-  return spec.substr(0, spec.find('\0'));
+  std::string_view file_spec = state_.SwapFileSpec.View();
+  return file_spec.substr(0, file_spec.find('\0'));
 }
 
 std::string SwapEngine::FullName(std::string_view name) {
@@ -85,9 +85,9 @@ std::string SwapEngine::FullName(std::string_view name) {
 
 bool SwapEngine::PrepareFile(std::string_view name) {
   if (name.empty()) return false;
-  std::string spec(name.substr(0, decltype(state_.SwapFileSpec)::kCapacity - 1));
-  spec.push_back('\0');
-  state_.SwapFileSpec.Assign(spec);
+  std::string file_spec(name.substr(0, decltype(state_.SwapFileSpec)::kCapacity - 1));
+  file_spec.push_back('\0');
+  state_.SwapFileSpec.Assign(file_spec);
 
   // The drive named in front of the file, else the current one.
   char letter = name.find(':') == 1

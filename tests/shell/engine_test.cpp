@@ -85,9 +85,9 @@ TEST(SwapEngineTest, TheDriveOfTheSwapFileName) {
     rig.drives.free = DiskFree{1, 0, 512, 1000};
     EXPECT_FALSE(rig.engine.PrepareSwap(rig.End(4096), row.name));
     EXPECT_EQ(rig.drives.asked, std::vector<int>{row.drive});
-    std::string spec(row.name);
-    spec.push_back('\0');
-    EXPECT_EQ(rig.state.SwapFileSpec.View(), spec);
+    std::string file_spec(row.name);
+    file_spec.push_back('\0');
+    EXPECT_EQ(rig.state.SwapFileSpec.View(), file_spec);
   }
 }
 
