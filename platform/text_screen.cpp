@@ -234,7 +234,8 @@ std::optional<int> TextScreen::ReadNumber() {
     std::string token = line.substr(start, end == std::string::npos ? end : end - start);
     const char* first = token.data();
     const char* last = token.data() + token.size();
-    if (*first == '+') ++first;
+    // One sign at most: a "+" may not be followed by a "-".
+    if (*first == '+' && ++first != last && *first == '-') return std::nullopt;
     int value = 0;
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || ptr != last || value < -32768 || value > 32767 || first == last)
