@@ -27,7 +27,8 @@ class Notepad {
   static constexpr std::string_view kBottomLine =
       "        Read or List the notes, Enter a new one, Delete them all, or Quit      ";
   static_assert(kTitleLine.size() == 79 && kBottomLine.size() == 79);
-  // Room for the screen copies of the windows open at once (at most four).
+  // Room for a screen copy in every slot of the window stack; the notepad itself
+  // has at most three windows open at once (menu, note list, note or help).
   static constexpr std::size_t kHeapBytes = 10 * VideoPage::kPageSize;
 
   Notepad(Toolkit& toolkit, Runtime& runtime, DosFiles& files, Clock& clock, ShellPresence& shell);
