@@ -42,8 +42,8 @@ void MenuFiles::ReadMenuFile() {
     ++read;
   }
   table_.ItemCount = read;
-  file.Close(OnFailure::kPending);
-  runtime_.TakePendingError();
+  // Every read error was taken above, so only a failing close stops here.
+  file.Close(OnFailure::kStop);
 }
 
 void MenuFiles::WriteMenuFile() {

@@ -70,7 +70,7 @@ class MenuFiles {
   // Loads the table. A file that cannot be opened gives no items and shows
   // nothing; the slots keep what they hold. A header count above 10 takes the first
   // ten items, a negative one none; a file that ends before its count keeps the
-  // items read in full and counts only those.
+  // items read in full and counts only those. A failure to close is a run-time stop.
   void ReadMenuFile();
   // Writes the header and slots 1 to ItemCount as the whole file, after the line
   // "Writing n records." at the cursor. A failure to create, write or close is a
