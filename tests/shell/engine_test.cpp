@@ -228,6 +228,13 @@ TEST(SwapEngineTest, FailureTable) {
        fail_file(FileCall::kSeek, 2, DosError::kAccessDenied), -1, 254, true},
       {"swap file read fails", false, fail_file(FileCall::kRead, 3, DosError::kDiskRead), -1, 254,
        true},
+      {"swap file cut short by the child", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           std::filesystem::resize_file(rig.dir / "SWAP.$$$", kImage - 1);
+         });
+       },
+       -1, 254, true},
   };
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.what);
