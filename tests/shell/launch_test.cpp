@@ -55,14 +55,14 @@ struct LaunchRig : EngineRig {
 struct LaunchRow {
   const char* what;
   std::function<void(LaunchRig&)> launch;
-  uint8_t blank_attr;  // what the child starts on
-  bool cursor_for_child;
+  uint8_t blank_attr;     // what the child starts on
+  bool cursor_for_child;  // shown by the launch, whatever it was before
 };
 
 const std::vector<LaunchRow>& Launches() {
   static const std::vector<LaunchRow> rows = {
       {"utility", [](LaunchRig& rig) { rig.launcher.LaunchUtility("CHILD.EXE", "/a b"); }, 0x00,
-       true},
+       false},
       {"program", [](LaunchRig& rig) { rig.launcher.LaunchProgram("CHILD.EXE", "/a b"); }, 0x07,
        true},
       {"menu item",
@@ -87,6 +87,9 @@ TEST(LaunchTest, TheScreenAfterALaunchIsTheScreenBefore) {
       LaunchRig rig;
       rig.ems_device = !prefer_file;
       rig.DrawMenuScreen();
+      // The cursor is shown before the launches to disk and hidden before those in EMS.
+      bool cursor_before = prefer_file;
+      if (!cursor_before) rig.toolkit.HideCursor();
       VideoPage before = rig.page;
       TextArea area = rig.screen.Area();
       uint8_t attr = rig.screen.CurrentAttr();
@@ -101,6 +104,7 @@ TEST(LaunchTest, TheScreenAfterALaunchIsTheScreenBefore) {
         EXPECT_EQ(AttrGrid(rig.page, 1, 1, 80, 25),
                   std::vector<std::string>(25, Attrs(row.blank_attr, 80)));
         EXPECT_EQ(rig.toolkit.Windows().Count, 2);
+        EXPECT_EQ(rig.screen.CursorVisible(), row.cursor_for_child || cursor_before);
       });
       row.launch(rig);
       EXPECT_TRUE(ran);
