@@ -114,6 +114,7 @@ bool SwapEngine::PrepareFile(std::string_view name) {
 }
 
 bool SwapEngine::PrepareSwap(const std::byte* end_address, std::string_view name) {
+  prepared_end_ = end_address;
   if (state_.HeldInEms || state_.HeldInFile) return true;
   int64_t size_bytes = end_address - services_.block.SwapBoundary();
   state_.SwapSize = static_cast<int32_t>(std::clamp<int64_t>(size_bytes, -1, INT32_MAX));
@@ -132,6 +133,7 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   std::byte* frame = frame_address_;
   const bool in_ems = state_.HeldInEms;
   const bool in_file = state_.HeldInFile;
+  if (prepared_end_ != nullptr && prepared_end_ - boundary > state_.SwapSize) return 1;
 
   area.Result = 1;
   area.SizeCopy = static_cast<uint32_t>(state_.SwapSize);

@@ -99,6 +99,10 @@ class SwapEngine {
   Runtime::ExitProcedure saved_exit_proc_;
   // The swap file as made, for its deletion.
   std::string swap_file_path_;
+  // The end address of the latest preparation. The space is measured once; a run
+  // with more of the heap in use than was measured is refused, since the memory
+  // above the measured image would not be saved and the shrink would lose it.
+  const std::byte* prepared_end_ = nullptr;
 };
 
 }  // namespace pelmorix

@@ -104,6 +104,12 @@ TEST(SwapEngineTest, ASecondPreparationChangesNothing) {
     EXPECT_EQ(rig.FreeEmsPages(), pages);
     EXPECT_EQ(rig.files.Calls(FileCall::kCreate), creates);
     EXPECT_FALSE(rig.dir.Exists("OTHER.$$$"));
+    // More memory in use than was measured: the run is refused, nothing is lost.
+    EXPECT_EQ(rig.engine.RunSwapped("CHILD.EXE", ""), 1);
+    EXPECT_TRUE(rig.process.Calls().empty());
+    EXPECT_EQ(rig.block.Shrinks(), 0);
+    ASSERT_TRUE(rig.engine.PrepareSwap(rig.End(20000), "SWAP.$$$"));
+    EXPECT_EQ(rig.engine.RunSwapped("CHILD.EXE", ""), 0);
   }
 }
 
