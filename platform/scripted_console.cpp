@@ -61,6 +61,7 @@ bool ScriptedConsole::KeyWaiting() {
 }
 
 void ScriptedConsole::Sleep(uint32_t pause_ms) {
+  pause_snapshots_.push_back({shown_, cursor_, now_ms_});
   pauses_.push_back(pause_ms);
   now_ms_ += pause_ms;
 }

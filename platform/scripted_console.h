@@ -16,7 +16,8 @@ namespace pelmorix {
 struct ScriptExhausted {};
 
 // Test double of the terminal: keys from a script, a virtual clock that makes
-// pauses instant but measurable, and a snapshot of the page at every key wait.
+// pauses instant but measurable, and a snapshot of the page at every key wait
+// and every pause.
 class ScriptedConsole : public ConsoleHost {
  public:
   struct Snapshot {
@@ -49,6 +50,8 @@ class ScriptedConsole : public ConsoleHost {
   const CursorState& ShownCursor() const { return cursor_; }
   // One snapshot per key wait, taken as the wait began.
   const std::vector<Snapshot>& Snapshots() const { return snapshots_; }
+  // One snapshot per pause, taken as the pause began.
+  const std::vector<Snapshot>& PauseSnapshots() const { return pause_snapshots_; }
   // Every pause, in order, in milliseconds.
   const std::vector<uint32_t>& Pauses() const { return pauses_; }
   uint64_t NowMs() const { return now_ms_; }
@@ -67,6 +70,7 @@ class ScriptedConsole : public ConsoleHost {
   VideoPage shown_;
   CursorState cursor_;
   std::vector<Snapshot> snapshots_;
+  std::vector<Snapshot> pause_snapshots_;
   std::vector<uint32_t> pauses_;
   uint64_t now_ms_ = 0;
 };

@@ -26,7 +26,7 @@ TEST(NotepadGuard, RefusedWithNoSwapFileAndNoShell) {
   VideoPage refusal;
   for (std::size_t k = 0; k < Notepad::kRefusal.size(); ++k)
     refusal.Put(1 + static_cast<int>(k), 1, static_cast<uint8_t>(Notepad::kRefusal[k]), 0x07);
-  EXPECT_EQ(rig.recorder.pages.at(0), refusal);
+  EXPECT_EQ(rig.console.PauseSnapshots().at(0).page, refusal);
   EXPECT_EQ(rig.page, refusal);
   EXPECT_EQ(rig.runtime.Farewell(), "Scriblet.Exe will not run outside of Pelmorix!\n");
   EXPECT_EQ(rig.dir.EntryCount(), 0);

@@ -44,27 +44,6 @@ class FakeShell : public ShellPresence {
   bool running = true;
 };
 
-// Passes everything to the scripted console and keeps the page shown at each
-// pause, which the console itself does not snapshot.
-class PauseRecorder : public ConsoleHost {
- public:
-  explicit PauseRecorder(ScriptedConsole& inner) : inner_(inner) {}
-  void Present(const VideoPage& page, const CursorState& cursor) override {
-    inner_.Present(page, cursor);
-  }
-  std::optional<KeyStroke> WaitKey() override { return inner_.WaitKey(); }
-  bool KeyWaiting() override { return inner_.KeyWaiting(); }
-  void FlushKeys() override { inner_.FlushKeys(); }
-  void Sleep(uint32_t pause_ms) override {
-    pages.push_back(inner_.Shown());
-    inner_.Sleep(pause_ms);
-  }
-  std::vector<VideoPage> pages;
-
- private:
-  ScriptedConsole& inner_;
-};
-
 // A Monday: "Monday 01/05/04", 15 characters; 9:05:07 in the morning.
 inline DosDateTime AMonday() {
   return DosDateTime{2004, 1, 5, 1, 9, 5, 7, 0};
@@ -86,8 +65,7 @@ struct NotepadRig {
   Runtime runtime;
   VideoPage page;
   ScriptedConsole console{runtime};
-  PauseRecorder recorder{console};
-  TextScreen screen{page, recorder, runtime};
+  TextScreen screen{page, console, runtime};
   std::vector<std::byte> heap_memory = std::vector<std::byte>(Notepad::kHeapBytes);
   StackHeap heap{heap_memory.data(), heap_memory.size()};
   Toolkit toolkit{screen, heap, runtime};

@@ -251,7 +251,7 @@ TEST(NotepadWindows, TheDeleteQuestionAndTheBlinkingDeletingLine) {
   EXPECT_EQ(question.cursor.row, 12);
 
   ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{1000});
-  const VideoPage& deleting = rig.recorder.pages.at(0);
+  const VideoPage& deleting = rig.console.PauseSnapshots().at(0).page;
   EXPECT_EQ(RowText(deleting, 14, 10, 70),
             std::string(20, ' ') + "Deleting Pelmorix.msg" + std::string(20, ' '));
   EXPECT_EQ(AttrGrid(deleting, 10, 14, 70, 14)[0], Attrs(0x9F, 61));

@@ -78,8 +78,7 @@ struct ActionsRig {
   Runtime runtime;
   VideoPage page;
   ScriptedConsole console{runtime};
-  PauseRecorder recorder{console};
-  TextScreen screen{page, recorder, runtime};
+  TextScreen screen{page, console, runtime};
   std::vector<std::byte> heap_memory = std::vector<std::byte>(16 * VideoPage::kPageSize);
   StackHeap heap{heap_memory.data(), heap_memory.size()};
   Toolkit toolkit{screen, heap, runtime};

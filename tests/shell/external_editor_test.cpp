@@ -15,7 +15,7 @@ const std::string kNineBlanks = "         Use Define Editor Option";
 // The editor notice line as the pause shows it: row 10, columns 19 to 61.
 void ExpectNotice(ActionsRig& rig, const std::string& text) {
   ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{1500});
-  const VideoPage& shown = rig.recorder.PausePages()[0].first;
+  const VideoPage& shown = rig.console.PauseSnapshots()[0].page;
   EXPECT_EQ(RowText(shown, 10, 19, 61), text + std::string(43 - text.size(), ' '));
   EXPECT_EQ(AttrGrid(shown, 18, 10, 62, 10)[0], "0F" + Attrs(0x70, 43) + "0F");
   EXPECT_TRUE(rig.launcher.launches.empty());

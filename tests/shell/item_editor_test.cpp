@@ -336,7 +336,7 @@ TEST(EditMenuItem, AMissingRecordEndsTheProgramWithExitCodeOne) {
   EXPECT_EQ(exit_code, 1);
   ASSERT_FALSE(rig.console.Pauses().empty());
   EXPECT_EQ(rig.console.Pauses().back(), 1000u);
-  const VideoPage& paused = rig.recorder.PausePages().back().first;
+  const VideoPage& paused = rig.console.PauseSnapshots().back().page;
   Lines lines = TextGrid(paused, 20, 11, 60, 13);
   EXPECT_EQ(lines[0], "ERROR:INVALID RECORD OR FILE!" + std::string(12, ' '));
   EXPECT_EQ(lines[1], "Saving existing records and exiting." + std::string(5, ' '));

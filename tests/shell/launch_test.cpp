@@ -28,8 +28,7 @@ class CountingVectors : public VectorsService {
 struct LaunchRig : EngineRig {
   VideoPage page;
   ScriptedConsole console{runtime};
-  PauseRecorder recorder{console};
-  TextScreen screen{page, recorder, runtime};
+  TextScreen screen{page, console, runtime};
   Toolkit toolkit{screen, arena->Heap(), runtime};
   CountingVectors vectors;
   MenuTable menu;
@@ -47,7 +46,7 @@ struct LaunchRig : EngineRig {
     toolkit.ShowCursor();
   }
   std::vector<std::string> SwapBox(std::size_t pause = 0) const {
-    return TextGrid(recorder.PausePages().at(pause).first, 19, 9, 61, 13);
+    return TextGrid(console.PauseSnapshots().at(pause).page, 19, 9, 61, 13);
   }
   std::string Bytes() const { return std::to_string(state.SwapSize); }
 };
@@ -130,7 +129,7 @@ TEST(LaunchTest, TheSwapBoxCellByCell) {
     std::string line =
         "      Swapping " + rig.Bytes() + " bytes " + (in_ems ? "in EMS" : "to disk");
     EXPECT_EQ(rig.SwapBox(), Framed(41, 2, {"", line, ""}));
-    const VideoPage& shown = rig.recorder.PausePages().at(0).first;
+    const VideoPage& shown = rig.console.PauseSnapshots().at(0).page;
     EXPECT_EQ(AttrGrid(shown, 20, 10, 60, 12), std::vector<std::string>(3, Attrs(0x70, 41)));
     EXPECT_EQ(AttrGrid(shown, 19, 9, 61, 9)[0], Attrs(0x7F, 43));
     EXPECT_EQ(rig.console.NowMs(), 1000u);
@@ -235,8 +234,8 @@ TEST(LaunchTest, MenuItemPathRules) {
               changed);
     if (row.path_not_found) {
       EXPECT_TRUE(rig.process.Calls().empty());
-      ASSERT_EQ(rig.recorder.PausePages().size(), 1u);
-      const VideoPage& shown = rig.recorder.PausePages()[0].first;
+      ASSERT_EQ(rig.console.PauseSnapshots().size(), 1u);
+      const VideoPage& shown = rig.console.PauseSnapshots()[0].page;
       EXPECT_EQ(TextGrid(shown, 29, 9, 51, 11), Framed(21, 2, {"   PATH NOT FOUND!"}));
       EXPECT_EQ(AttrGrid(shown, 30, 10, 50, 10)[0], Attrs(0x70, 21));
     } else {

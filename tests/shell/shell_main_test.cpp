@@ -22,7 +22,7 @@ TEST(ShellStartUp, TitleWindowForFourSecondsOverThePaintedBackground) {
   rig.console.Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Pauses(), (std::vector<uint32_t>{4000}));
-  const VideoPage& title = rig.recorder.PausePages().at(0).first;
+  const VideoPage& title = rig.console.PauseSnapshots().at(0).page;
   std::string name = std::string(29, ' ') + "Pelmorix v2.0";
   EXPECT_EQ(TextGrid(title, 4, 8, 76, 17), Framed(71, 2, {name, "", "", "", "", name, "", ""}));
   Lines attrs = AttrGrid(title, 4, 8, 76, 17);
@@ -35,7 +35,7 @@ TEST(ShellStartUp, TitleWindowForFourSecondsOverThePaintedBackground) {
   EXPECT_EQ(AttrGrid(title, 1, 1, 80, 7), AttrGrid(desktop, 1, 1, 80, 7));
   EXPECT_EQ(AttrGrid(title, 1, 18, 80, 25), AttrGrid(desktop, 1, 18, 80, 25));
   EXPECT_EQ(TextGrid(title, 1, 8, 3, 17), TextGrid(desktop, 1, 8, 3, 17));
-  EXPECT_FALSE(rig.recorder.PausePages().at(0).second.visible);
+  EXPECT_FALSE(rig.console.PauseSnapshots().at(0).cursor.visible);
 }
 
 TEST(ShellStartUp, BarWithWcUtilsHighlightedAndTheStatusLine) {

@@ -22,28 +22,6 @@
 
 namespace pelmorix {
 
-// Passes everything to the scripted console and keeps the page shown at each pause,
-// which the console itself does not snapshot.
-class PauseRecorder : public ConsoleHost {
- public:
-  explicit PauseRecorder(ScriptedConsole& inner) : inner_(inner) {}
-  void Present(const VideoPage& page, const CursorState& cursor) override {
-    inner_.Present(page, cursor);
-  }
-  std::optional<KeyStroke> WaitKey() override { return inner_.WaitKey(); }
-  bool KeyWaiting() override { return inner_.KeyWaiting(); }
-  void FlushKeys() override { inner_.FlushKeys(); }
-  void Sleep(uint32_t pause_ms) override {
-    pages_.push_back({inner_.Shown(), inner_.ShownCursor()});
-    inner_.Sleep(pause_ms);
-  }
-  const std::vector<std::pair<VideoPage, CursorState>>& PausePages() const { return pages_; }
-
- private:
-  ScriptedConsole& inner_;
-  std::vector<std::pair<VideoPage, CursorState>> pages_;
-};
-
 // Records each action and what the screen showed when it ran; the system menu's
 // Help Index line still opens the index.
 class RecordingActions : public MenuActions {
@@ -78,8 +56,7 @@ struct ShellRig {
   Runtime runtime;
   VideoPage page;
   ScriptedConsole console{runtime};
-  PauseRecorder recorder{console};
-  TextScreen screen{page, recorder, runtime};
+  TextScreen screen{page, console, runtime};
   std::vector<std::byte> heap_memory = std::vector<std::byte>(16 * VideoPage::kPageSize);
   StackHeap heap{heap_memory.data(), heap_memory.size()};
   Toolkit toolkit{screen, heap, runtime};

@@ -22,7 +22,7 @@ TEST(SystemMenuAction, CommandShellShowsItsNoticeThenRunsComspec) {
   EXPECT_TRUE(rig.launcher.launches[0].cursor_visible);
   EXPECT_FALSE(rig.screen.CursorVisible());
   ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{2000});
-  const VideoPage& notice = rig.recorder.PausePages()[0].first;
+  const VideoPage& notice = rig.console.PauseSnapshots()[0].page;
   EXPECT_EQ(RowText(notice, 10, 20, 60), "     Type EXIT to return to Pelmorix     ");
   EXPECT_EQ(AttrGrid(notice, 19, 10, 61, 10)[0], "07" + Attrs(0x70, 41) + "07");
 }
@@ -86,7 +86,7 @@ TEST(SystemMenuAction, NotepadShowsItsNoticeThenRunsScriblet) {
   EXPECT_EQ(rig.launcher.launches[0].directory, DosName(rig.dir.Path()));
   EXPECT_FALSE(rig.screen.CursorVisible());
   ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{2000});
-  EXPECT_EQ(RowText(rig.recorder.PausePages()[0].first, 10, 20, 60),
+  EXPECT_EQ(RowText(rig.console.PauseSnapshots()[0].page, 10, 20, 60),
             "          Swapping to Notepad" + std::string(12, ' '));
 }
 

@@ -37,7 +37,7 @@ TEST(RunUserMenu, WithoutItemsOnlyTheNoticeShows) {
   rig.console.Key('U').Key('Q');
   EXPECT_EQ(rig.Do([&] { rig.shell.Main(); }), 0);
   ASSERT_EQ(rig.console.Pauses(), (std::vector<uint32_t>{4000, 1500}));
-  const VideoPage& notice = rig.recorder.PausePages()[1].first;
+  const VideoPage& notice = rig.console.PauseSnapshots()[1].page;
   EXPECT_EQ(RowText(notice, 10, 15, 65),
             "   Use the Add Record option generate new menu." + std::string(4, ' '));
   EXPECT_EQ(AttrGrid(notice, 15, 10, 65, 10)[0], Attrs(0x70, 51));
