@@ -6,16 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/runtime.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
-#include "platform/video_page.h"
-#include "screen/toolkit.h"
-#include "shell/menu_file.h"
 #include "tests/fuzz/data_file_fuzz.h"
+#include "tests/fuzz/menu_files_rig.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   pelmorix::EnterScratchDirectory();
@@ -25,18 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pelmorix;
   WriteInput(kEditorFileName, data, size);
-  Runtime runtime;
-  ScriptedConsole console(runtime);
-  VideoPage page;
-  TextScreen screen(page, console, runtime);
-  std::vector<std::byte> heap_memory(4 * VideoPage::kPageSize);
-  StackHeap heap(heap_memory.data(), heap_memory.size());
-  Toolkit toolkit(screen, heap, runtime);
-  HostDrives drives("");
-  HostFiles files(drives, [] { return false; });
-  MenuTable table;
-  EditorSetting editor;
-  MenuFiles menu_files(files, runtime, toolkit, table, editor);
+  MenuFilesRig rig;
+  EditorSetting& editor = rig.editor;
+  MenuFiles& menu_files = rig.menu_files;
   try {
     menu_files.ReadEditorFile();
     for (std::string_view field : {editor.EditorPath.View(), editor.EditorExe.View()}) {

@@ -7,16 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/runtime.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
-#include "platform/video_page.h"
-#include "screen/toolkit.h"
-#include "shell/menu_file.h"
 #include "tests/fuzz/data_file_fuzz.h"
+#include "tests/fuzz/menu_files_rig.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   pelmorix::EnterScratchDirectory();
@@ -26,18 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pelmorix;
   WriteInput(kMenuFileName, data, size);
-  Runtime runtime;
-  ScriptedConsole console(runtime);
-  VideoPage page;
-  TextScreen screen(page, console, runtime);
-  std::vector<std::byte> heap_memory(4 * VideoPage::kPageSize);
-  StackHeap heap(heap_memory.data(), heap_memory.size());
-  Toolkit toolkit(screen, heap, runtime);
-  HostDrives drives("");
-  HostFiles files(drives, [] { return false; });
-  MenuTable table;
-  EditorSetting editor;
-  MenuFiles menu_files(files, runtime, toolkit, table, editor);
+  MenuFilesRig rig;
+  Runtime& runtime = rig.runtime;
+  TextScreen& screen = rig.screen;
+  MenuTable& table = rig.table;
+  MenuFiles& menu_files = rig.menu_files;
   try {
     menu_files.ReadMenuFile();
     if (table.ItemCount < 0 || table.ItemCount > MenuTable::kMaxItems) std::abort();
