@@ -4,10 +4,10 @@
 #include "notepad/notepad.h"
 #include "notepad/shell_presence.h"
 #include "notepad/usage.h"
-#include "platform/heap.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/host_program.h"
+#include "platform/memory/heap.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
+#include "platform/program/host_program.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {

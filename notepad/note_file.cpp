@@ -3,7 +3,7 @@
 #include <bit>
 #include <string>
 
-#include "platform/pascal_file.h"
+#include "platform/dos/pascal_file.h"
 
 namespace pelmorix {
 

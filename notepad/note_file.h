@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/runtime.h"
-#include "platform/short_string.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_files.h"
+#include "platform/program/runtime.h"
+#include "platform/dos/short_string.h"
+#include "platform/video/text_screen.h"
 
 namespace pelmorix {
 

@@ -6,10 +6,10 @@
 
 #include "notepad/note_file.h"
 #include "notepad/shell_presence.h"
-#include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/runtime.h"
-#include "platform/video_page.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/dos_files.h"
+#include "platform/program/runtime.h"
+#include "platform/video/video_page.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/standard_options.h"
+#include "platform/program/standard_options.h"
 
 namespace pelmorix {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/text_screen.h"
+#include "platform/dos/clock.h"
+#include "platform/video/text_screen.h"
 
 namespace pelmorix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/short_string.h"
+#include "platform/dos/short_string.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 #include "shell/shell_services.h"

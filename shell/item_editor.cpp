@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pascal_file.h"
+#include "platform/dos/pascal_file.h"
 
 namespace pelmorix {
 

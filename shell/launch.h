@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_drives.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/memory/heap.h"
+#include "platform/program/runtime.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
 #include "shell/launcher.h"

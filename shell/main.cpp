@@ -6,14 +6,14 @@
 #include <new>
 #include <utility>
 
-#include "platform/arena.h"
-#include "platform/dos_info.h"
-#include "platform/emulated_ems.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/host_process.h"
-#include "platform/host_program.h"
-#include "platform/vectors.h"
+#include "platform/memory/arena.h"
+#include "platform/dos/dos_info.h"
+#include "platform/memory/emulated_ems.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
+#include "platform/process/host_process.h"
+#include "platform/program/host_program.h"
+#include "platform/process/vectors.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
 #include "shell/launch.h"

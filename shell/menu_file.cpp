@@ -4,7 +4,7 @@
 #include <bit>
 #include <string>
 
-#include "platform/pascal_file.h"
+#include "platform/dos/pascal_file.h"
 #include "screen/file_exists.h"
 
 namespace pelmorix {

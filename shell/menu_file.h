@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/runtime.h"
-#include "platform/short_string.h"
+#include "platform/dos/dos_files.h"
+#include "platform/program/runtime.h"
+#include "platform/dos/short_string.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {

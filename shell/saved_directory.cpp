@@ -1,6 +1,6 @@
 #include "shell/saved_directory.h"
 
-#include "platform/text_screen.h"
+#include "platform/video/text_screen.h"
 
 namespace pelmorix {
 

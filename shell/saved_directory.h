@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_drives.h"
-#include "platform/runtime.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/program/runtime.h"
 
 namespace pelmorix {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/runtime.h"
+#include "platform/program/runtime.h"
 #include "screen/toolkit.h"
 #include "shell/menu_actions.h"
 

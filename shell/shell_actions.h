@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/clock.h"
-#include "platform/dos_info.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/dos_info.h"
 #include "screen/toolkit.h"
 #include "shell/external_editor.h"
 #include "shell/item_editor.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/dos_drives.h"
-#include "platform/dos_files.h"
-#include "platform/dos_info.h"
-#include "platform/runtime.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_info.h"
+#include "platform/program/runtime.h"
 #include "shell/launcher.h"
 #include "shell/menu_file.h"
 #include "shell/saved_directory.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/dos_info.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/dos_info.h"
 #include "shell/shell.h"
 #include "shell/shell_services.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/arena.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_files.h"
-#include "platform/dos_info.h"
-#include "platform/dos_process.h"
-#include "platform/ems.h"
-#include "platform/runtime.h"
-#include "platform/short_string.h"
+#include "platform/memory/arena.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_info.h"
+#include "platform/process/dos_process.h"
+#include "platform/memory/ems.h"
+#include "platform/program/runtime.h"
+#include "platform/dos/short_string.h"
 #include "shell/engine/resident_area.h"
 
 namespace pelmorix {

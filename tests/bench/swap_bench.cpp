@@ -19,8 +19,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
 #include "screen/toolkit.h"
 #include "shell/launch.h"
 #include "tests/shell/engine_rig.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host_program.h"
+#include "platform/program/host_program.h"
 
 namespace pelmorix {
 namespace {

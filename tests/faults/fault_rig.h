@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "notepad/note_file.h"
-#include "platform/heap.h"
-#include "platform/page_text.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
-#include "platform/video_page.h"
+#include "platform/memory/heap.h"
+#include "platform/doubles/page_text.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
+#include "platform/video/video_page.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 #include "tests/shell/engine_rig.h"

@@ -11,15 +11,15 @@
 #include <new>
 #include <string>
 
-#include "platform/arena.h"
-#include "platform/dos_info.h"
-#include "platform/emulated_ems.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/host_process.h"
-#include "platform/runtime.h"
+#include "platform/memory/arena.h"
+#include "platform/dos/dos_info.h"
+#include "platform/memory/emulated_ems.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
+#include "platform/process/host_process.h"
+#include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"
-#include "tests/platform/dos_test_support.h"
+#include "tests/support/dos_test_support.h"
 
 namespace pelmorix {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/runtime.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
+#include "platform/program/runtime.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/runtime.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
-#include "platform/video_page.h"
+#include "platform/memory/heap.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
+#include "platform/program/runtime.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
+#include "platform/video/video_page.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 

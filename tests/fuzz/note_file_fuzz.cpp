@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "notepad/note_file.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/runtime.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
-#include "platform/video_page.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
+#include "platform/program/runtime.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
+#include "platform/video/video_page.h"
 #include "tests/fuzz/data_file_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/page_text.h"
-#include "platform/scripted_console.h"
-#include "platform/virtual_clock.h"
+#include "platform/doubles/page_text.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/doubles/virtual_clock.h"
 
 namespace pelmorix {
 namespace {

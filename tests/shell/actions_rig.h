@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_info.h"
-#include "platform/host_drives.h"
-#include "platform/host_files.h"
-#include "platform/virtual_clock.h"
+#include "platform/dos/dos_info.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
+#include "platform/doubles/virtual_clock.h"
 #include "shell/launcher.h"
 #include "shell/menu_file.h"
 #include "shell/saved_directory.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
-#include "tests/platform/dos_test_support.h"
+#include "tests/support/dos_test_support.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {

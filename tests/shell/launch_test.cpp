@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/page_text.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
+#include "platform/doubles/page_text.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
 #include "screen/toolkit.h"
 #include "tests/shell/engine_rig.h"
 #include "tests/shell/shell_rig.h"

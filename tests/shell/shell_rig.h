@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/page_text.h"
-#include "platform/runtime.h"
-#include "platform/scripted_console.h"
-#include "platform/text_screen.h"
-#include "platform/video_page.h"
+#include "platform/memory/heap.h"
+#include "platform/doubles/page_text.h"
+#include "platform/program/runtime.h"
+#include "platform/doubles/scripted_console.h"
+#include "platform/video/text_screen.h"
+#include "platform/video/video_page.h"
 #include "screen/toolkit.h"
 #include "shell/menu_actions.h"
 #include "shell/shell.h"

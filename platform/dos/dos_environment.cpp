@@ -1,0 +1,81 @@
+#include <cctype>
+#include <charconv>
+
+#include "platform/dos/dos_info.h"
+
+namespace pelmorix {
+
+namespace {
+
+std::string_view NameOf(const std::string& entry) {
+  std::size_t equals = entry.find('=');
+  return std::string_view(entry).substr(0, equals == std::string::npos ? entry.size() : equals);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+}  // namespace
+
+DosEnvironment::DosEnvironment(const char* const* host_environ) {
+  for (const char* const* entry = host_environ; entry && *entry; ++entry) {
+    entries_.emplace_back(*entry);
+  }
+  if (!Get("COMSPEC")) {
+    std::optional<std::string> shell = Get("SHELL");
+    entries_.push_back("COMSPEC=" + (shell && !shell->empty() ? *shell : std::string("/bin/sh")));
+  }
+  Rebuild();
+}
+
+std::optional<std::string> DosEnvironment::Get(std::string_view name) const {
+  std::string wanted = UpperCase(name);
+  for (const std::string& entry : entries_) {
+    if (NameOf(entry) == wanted && entry.size() > wanted.size()) {
+      return entry.substr(wanted.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+void DosEnvironment::Set(std::string_view name, std::string_view value) {
+  std::string entry = std::string(name) + "=" + std::string(value);
+  for (std::string& existing : entries_) {
+    if (NameOf(existing) == name) {
+      existing = std::move(entry);
+      Rebuild();
+      return;
+    }
+  }
+  entries_.push_back(std::move(entry));
+  Rebuild();
+}
+
+void DosEnvironment::Rebuild() {
+  pointers_.clear();
+  for (std::string& entry : entries_) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
+}
+
+DosVersion VersionFromRelease(std::string_view release) {
+  auto number = [&release]() -> uint8_t {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(release.data(), release.data() + release.size(), value);
+    if (error == std::errc::result_out_of_range) value = 255;
+    std::size_t used = static_cast<std::size_t>(end - release.data());
+    release.remove_prefix(used);
+    return static_cast<uint8_t>(value > 255 ? 255 : value);
+  };
+  DosVersion version;
+  version.major = number();
+  if (!release.empty() && release.front() == '.') {
+    release.remove_prefix(1);
+    version.minor = number();
+  }
+  return version;
+}
+
+}  // namespace pelmorix

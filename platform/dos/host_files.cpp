@@ -1,0 +1,433 @@
+#include "platform/dos/host_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos/host_errno.h"
+
+namespace pelmorix {
+namespace {
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr int kMaxLinkDepth = 40;
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+bool OwnerMayWrite(const struct stat& info) {
+  return (info.st_mode & S_IWUSR) != 0;
+}
+
+// A file opened without waiting (a FIFO with no writer would block) behaves as a
+// plain file from here on.
+void ClearNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+// The file a symbolic link finally names, even one that does not exist yet, so
+// that a rewrite replaces the target and the link stays a link.
+std::optional<std::string> FinalTarget(std::string path) {
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(PATH_MAX, '\0');
+    ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length < 0) return std::nullopt;
+    link.resize(static_cast<std::size_t>(length));
+    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+void SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Best effort: the rename is already done; some file systems refuse fsync on a
+  // directory, which does not make the new file any less complete.
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+HostFiles::HostFiles(HostDrives& drives, DevicePresent ems_present, int handle_limit)
+    : drives_(drives),
+      ems_present_(std::move(ems_present)),
+      handles_(static_cast<std::size_t>(handle_limit > kFirstFileHandle ? handle_limit
+                                                                        : kFirstFileHandle)) {}
+
+HostFiles::~HostFiles() {
+  for (std::optional<OpenFile>& file : handles_) {
+    if (file) Finish(*file, false);
+  }
+}
+
+int HostFiles::OpenCount() const {
+  int count = 0;
+  for (const std::optional<OpenFile>& file : handles_) count += file ? 1 : 0;
+  return count;
+}
+
+HostFiles::OpenFile* HostFiles::Find(DosHandle handle) {
+  if (handle >= handles_.size() || !handles_[handle]) return nullptr;
+  return &*handles_[handle];
+}
+
+bool HostFiles::HasFreeHandle() const {
+  for (std::size_t h = kFirstFileHandle; h < handles_.size(); ++h) {
+    if (!handles_[h]) return true;
+  }
+  return false;
+}
+
+DosResult<DosHandle> HostFiles::Add(OpenFile file) {
+  for (std::size_t h = kFirstFileHandle; h < handles_.size(); ++h) {
+    if (!handles_[h]) {
+      handles_[h] = std::move(file);
+      return {static_cast<DosHandle>(h), DosError::kNone};
+    }
+  }
+  Finish(file, false);
+  return {0, DosError::kTooManyOpenFiles};
+}
+
+bool HostFiles::IsEmsDevice(std::string_view name) const {
+  // A device name means the device in any directory, in any case.
+  name = name.substr(0, name.find('\0'));
+  std::size_t last = name.find_last_of("\\/:");
+  std::string_view base = last == std::string_view::npos ? name : name.substr(last + 1);
+  return SameNameIgnoringCase(base, "EMMXXXX0");
+}
+
+DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
+  if (IsEmsDevice(name)) {
+    if (!ems_present_ || !ems_present_()) return {0, DosError::kFileNotFound};
+    return Add(OpenFile{-1, access, {}, {}});
+  }
+  DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
+  if (!resolved.Ok()) return {0, resolved.error};
+  if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
+  const std::string& path = resolved.value.host_path;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  if (S_ISDIR(info.st_mode)) return {0, DosError::kAccessDenied};
+  // Read-only on DOS is the missing owner write bit here, for root as well.
+  if (access != OpenAccess::kRead && !OwnerMayWrite(info)) return {0, DosError::kAccessDenied};
+  int mode = access == OpenAccess::kRead    ? O_RDONLY
+             : access == OpenAccess::kWrite ? O_WRONLY
+                                            : O_RDWR;
+  int fd = open(path.c_str(), mode | kOpenFlags);
+  if (fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  ClearNonBlocking(fd);
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return {0, DosError::kAccessDenied};
+  }
+  return Add(OpenFile{fd, access, {}, {}});
+}
+
+DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attributes,
+                                       CreateMode mode) {
+  if ((attributes & (attribute::kDirectory | attribute::kVolumeLabel)) != 0) {
+    return {0, DosError::kAccessDenied};
+  }
+  DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
+  if (!resolved.Ok()) return {0, resolved.error};
+  if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
+  const std::string& path = resolved.value.host_path;
+  DosResult<OpenFile> made = mode == CreateMode::kTruncateInPlace ? CreateInPlace(path, attributes)
+                             : mode == CreateMode::kReplaceWhenClosed
+                                 ? CreateReplacement(path, attributes)
+                                 : CreatePrivate(path);
+  if (!made.Ok()) return {0, made.error};
+  return Add(std::move(made.value));
+}
+
+DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
+                                                        uint16_t attributes) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || !OwnerMayWrite(info))) {
+    return {{}, DosError::kAccessDenied};
+  }
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenFlags, 0666);
+  if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  ClearNonBlocking(fd);
+  // As on DOS, a file created read-only is read-only for later opens only.
+  if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &info) == 0) {
+    fchmod(fd, info.st_mode & 07555);
+  }
+  return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
+}
+
+DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& path,
+                                                            uint16_t attributes) {
+  std::optional<std::string> target = FinalTarget(path);
+  if (!target) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  struct stat old {};
+  bool exists = stat(target->c_str(), &old) == 0;
+  if (exists && (S_ISDIR(old.st_mode) || !OwnerMayWrite(old))) {
+    return {{}, DosError::kAccessDenied};
+  }
+  RemoveStaleTemporaries(*target);
+  std::string temporary = DirectoryOf(*target) + "/." + BaseOf(*target) + ".new-" +
+                          std::to_string(getpid()) + "-" + std::to_string(temporaries_made_++);
+  int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
+  if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  ClearNonBlocking(fd);
+  // The new file takes the place of the old one with its permissions and, where
+  // allowed, its owner.
+  if (exists) {
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      (void)!fchown(fd, old.st_uid, old.st_gid);
+    }
+    fchmod(fd, old.st_mode & 07777);
+  }
+  struct stat made {};
+  if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &made) == 0) {
+    fchmod(fd, made.st_mode & 07555);
+  }
+  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(*target)},
+          DosError::kNone};
+}
+
+DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path) {
+  // Never through a symbolic link: O_NOFOLLOW refuses one of that name (ELOOP),
+  // and the checks below refuse anything but a plain file of our own with no
+  // second name, before it is truncated.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return {{}, DosError::kAccessDenied};
+    return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  }
+  ClearNonBlocking(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+      info.st_nlink != 1 || !OwnerMayWrite(info)) {
+    close(fd);
+    return {{}, DosError::kAccessDenied};
+  }
+  if (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0) {
+    DosError error = DosErrorFromErrno(errno, HostCall::kCreate);
+    close(fd);
+    return {{}, error};
+  }
+  return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
+}
+
+void HostFiles::RemoveStaleTemporaries(const std::string& target) {
+  std::string prefix = "." + BaseOf(target) + ".new-";
+  std::string directory = DirectoryOf(target);
+  for (const std::string& entry : drives_.Lookup().List(directory)) {
+    if (!entry.starts_with(prefix)) continue;
+    std::string full = directory + "/" + entry;
+    pid_t pid = static_cast<pid_t>(std::strtol(entry.c_str() + prefix.size(), nullptr, 10));
+    bool ours_open = false;
+    for (const std::optional<OpenFile>& file : handles_) {
+      ours_open = ours_open || (file && file->temporary == full);
+    }
+    // Ours and not open, or of a process that is gone: left by an ended run.
+    bool stale = pid == getpid() ? !ours_open : (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH);
+    if (stale) unlink(full.c_str());
+  }
+}
+
+DosError HostFiles::Finish(OpenFile& file, bool complete) {
+  if (file.fd < 0) return DosError::kNone;
+  int fd = file.fd;
+  file.fd = -1;
+  if (file.temporary.empty()) {
+    return close(fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kClose);
+  }
+  // The new file goes in place only once all of it is on the disk.
+  DosError error = DosError::kNone;
+  if (!complete) {
+    close(fd);
+  } else if (fsync(fd) != 0) {
+    error = DosErrorFromErrno(errno, HostCall::kCommit);
+    close(fd);
+  } else if (close(fd) != 0) {
+    error = DosErrorFromErrno(errno, HostCall::kClose);
+  } else if (rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    error = DosErrorFromErrno(errno, HostCall::kClose);
+  } else {
+    SyncDirectory(DirectoryOf(file.target));
+    return DosError::kNone;
+  }
+  unlink(file.temporary.c_str());
+  return complete ? error : DosError::kNone;
+}
+
+DosResult<std::size_t> HostFiles::Read(DosHandle handle, std::span<std::byte> buffer) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->access == OpenAccess::kWrite) return {0, DosError::kAccessDenied};
+  if (file->fd < 0) return {0, DosError::kNone};
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = read(file->fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {done, DosErrorFromErrno(errno, HostCall::kRead)};
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return {done, DosError::kNone};
+}
+
+DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::byte> data) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->access == OpenAccess::kRead) return {0, DosError::kAccessDenied};
+  if (file->fd < 0) return {data.size(), DosError::kNone};
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(file->fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      DosError error = n < 0 ? DosErrorFromErrno(errno, HostCall::kWrite) : DosError::kDiskWrite;
+      if (file->failed == DosError::kNone) file->failed = error;
+      return {done, error};
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {done, DosError::kNone};
+}
+
+DosResult<uint32_t> HostFiles::Seek(DosHandle handle, int64_t offset, SeekOrigin origin) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->fd < 0) return {0, DosError::kNone};
+  int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+               : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                : SEEK_END;
+  off_t position = lseek(file->fd, static_cast<off_t>(offset), whence);
+  if (position < 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+  // DOS positions are 32 bits.
+  if (position > static_cast<off_t>(UINT32_MAX)) return {0, DosError::kInvalidFunction};
+  return {static_cast<uint32_t>(position), DosError::kNone};
+}
+
+DosError HostFiles::Close(DosHandle handle) {
+  OpenFile* file = Find(handle);
+  if (!file) return DosError::kInvalidHandle;
+  bool complete = file->temporary.empty() || file->failed == DosError::kNone;
+  DosError error = Finish(*file, complete);
+  if (!complete) error = file->failed;
+  handles_[handle].reset();
+  return error;
+}
+
+DosError HostFiles::Discard(DosHandle handle) {
+  OpenFile* file = Find(handle);
+  if (!file) return DosError::kInvalidHandle;
+  DosError error = Finish(*file, false);
+  handles_[handle].reset();
+  return error;
+}
+
+DosError HostFiles::Delete(std::string_view name) {
+  DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
+  if (!resolved.Ok()) return resolved.error;
+  const std::string& path = resolved.value.host_path;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return DosErrorFromErrno(errno, HostCall::kOpen);
+  // DOS deletes no directory and no read-only file. A symbolic link is deleted
+  // itself, never its target.
+  if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !OwnerMayWrite(info))) {
+    return DosError::kAccessDenied;
+  }
+  return unlink(path.c_str()) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kName);
+}
+
+DosError HostFiles::Rename(std::string_view from, std::string_view to) {
+  DosResult<ResolvedName> source = drives_.Resolve(from, NameUse::kFile);
+  if (!source.Ok()) return source.error;
+  DosResult<ResolvedName> destination = drives_.Resolve(to, NameUse::kFile);
+  if (!destination.Ok()) return destination.error;
+  struct stat info {};
+  if (lstat(source.value.host_path.c_str(), &info) != 0) {
+    return DosErrorFromErrno(errno, HostCall::kOpen);
+  }
+  // DOS renames over nothing: an existing new name is refused. A name differing
+  // only in case is the same file, renamed to the new spelling.
+  bool same_file = source.value.host_path == destination.value.host_path;
+  if (!same_file && lstat(destination.value.host_path.c_str(), &info) == 0) {
+    return DosError::kAccessDenied;
+  }
+  std::string new_path = destination.value.host_path;
+  if (same_file) {
+    new_path = DirectoryOf(new_path) + "/" + destination.value.last_as_given;
+  }
+  if (rename(source.value.host_path.c_str(), new_path.c_str()) != 0) {
+    return DosErrorFromErrno(errno, HostCall::kName);
+  }
+  return DosError::kNone;
+}
+
+DosResult<uint16_t> HostFiles::GetAttributes(std::string_view name) {
+  DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
+  if (!resolved.Ok()) return {0, resolved.error};
+  struct stat info {};
+  if (stat(resolved.value.host_path.c_str(), &info) != 0) {
+    return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  }
+  uint16_t attributes = 0;
+  if (S_ISDIR(info.st_mode)) attributes |= attribute::kDirectory;
+  if (!OwnerMayWrite(info)) attributes |= attribute::kReadOnly;
+  return {attributes, DosError::kNone};
+}
+
+DosError HostFiles::SetAttributes(std::string_view name, uint16_t attributes) {
+  if ((attributes & (attribute::kDirectory | attribute::kVolumeLabel)) != 0) {
+    return DosError::kAccessDenied;
+  }
+  DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
+  if (!resolved.Ok()) return resolved.error;
+  const std::string& path = resolved.value.host_path;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return DosErrorFromErrno(errno, HostCall::kOpen);
+  if (S_ISDIR(info.st_mode)) return DosError::kAccessDenied;
+  // Only read-only has a host meaning: it takes every write bit away; clearing it
+  // gives the owner's back.
+  mode_t mode = info.st_mode & 07777;
+  mode_t wanted = (attributes & attribute::kReadOnly) != 0 ? (mode & 07555) : (mode | S_IWUSR);
+  if (wanted != mode && chmod(path.c_str(), wanted) != 0) {
+    return DosErrorFromErrno(errno, HostCall::kName);
+  }
+  return DosError::kNone;
+}
+
+DosResult<DosHandle> HostFiles::Duplicate(DosHandle handle) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
+  OpenFile copy{-1, file->access, {}, {}};
+  if (file->fd >= 0) {
+    copy.fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  }
+  // The replacement is completed by the original handle only.
+  return Add(std::move(copy));
+}
+
+DosError HostFiles::Commit(DosHandle handle) {
+  OpenFile* file = Find(handle);
+  if (!file) return DosError::kInvalidHandle;
+  if (file->fd < 0) return DosError::kNone;
+  return fsync(file->fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kCommit);
+}
+
+}  // namespace pelmorix

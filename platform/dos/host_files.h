@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_files.h"
+#include "platform/dos/host_drives.h"
+
+namespace pelmorix {
+
+// DOS's own handle table holds 20 handles, the first five taken by the standard
+// devices.
+inline constexpr int kDosHandleLimit = 20;
+inline constexpr DosHandle kFirstFileHandle = 5;
+
+// The DOS file services on POSIX files.
+//
+// Where the host differs from DOS:
+// - A file without its owner's write permission is read-only: it cannot be opened
+//   for writing, created over or deleted, even by root, who could on the host.
+// - Hidden, system and archive attributes have no host meaning: accepted, ignored.
+// - Host descriptors are close-on-exec: a child gets no handle of its parent.
+// - A file created with kReplaceWhenClosed is written under a temporary name
+//   beside its target (".NAME.new-PID-N") and renamed over it on close; other
+//   handles on the same name see the old file until then. After a failed write
+//   the close drops it and gives that write's error: DOS would leave a cut file.
+// - A write of no bytes writes nothing (DOS would cut the file there); nothing
+//   in the programs relies on that.
+class HostFiles : public DosFiles {
+ public:
+  // Whether the expanded-memory driver is there, and so the device "EMMXXXX0".
+  using DevicePresent = std::function<bool()>;
+
+  HostFiles(HostDrives& drives, DevicePresent ems_present, int handle_limit = kDosHandleLimit);
+  // The exit path: files whose replacement was not closed are dropped, the old
+  // files stay; every other handle is closed.
+  ~HostFiles() override;
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  DosResult<DosHandle> Open(std::string_view name, OpenAccess access) override;
+  DosResult<DosHandle> Create(std::string_view name, uint16_t attributes, CreateMode mode) override;
+  DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) override;
+  DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) override;
+  DosResult<uint32_t> Seek(DosHandle handle, int64_t offset, SeekOrigin origin) override;
+  DosError Close(DosHandle handle) override;
+  DosError Discard(DosHandle handle) override;
+  DosError Delete(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosResult<uint16_t> GetAttributes(std::string_view name) override;
+  DosError SetAttributes(std::string_view name, uint16_t attributes) override;
+  DosResult<DosHandle> Duplicate(DosHandle handle) override;
+  DosError Commit(DosHandle handle) override;
+
+  // Handles open now.
+  int OpenCount() const;
+
+ private:
+  struct OpenFile {
+    int fd = -1;  // -1 for the EMS device
+    OpenAccess access = OpenAccess::kReadWrite;
+    // For a replacement: the temporary being written and the file it replaces.
+    std::string temporary;
+    std::string target;
+    // A write that failed: the replacement is incomplete and must never go in place.
+    DosError failed = DosError::kNone;
+  };
+
+  OpenFile* Find(DosHandle handle);
+  DosResult<DosHandle> Add(OpenFile file);
+  bool HasFreeHandle() const;
+  bool IsEmsDevice(std::string_view name) const;
+  DosResult<OpenFile> CreateInPlace(const std::string& host_path, uint16_t attributes);
+  DosResult<OpenFile> CreateReplacement(const std::string& host_path, uint16_t attributes);
+  DosResult<OpenFile> CreatePrivate(const std::string& host_path);
+  // Temporaries of earlier runs that ended before their close (a killed process).
+  void RemoveStaleTemporaries(const std::string& target);
+  DosError Finish(OpenFile& file, bool complete);
+
+  HostDrives& drives_;
+  DevicePresent ems_present_;
+  std::vector<std::optional<OpenFile>> handles_;
+  uint64_t temporaries_made_ = 0;
+};
+
+}  // namespace pelmorix

@@ -1,0 +1,69 @@
+#include "platform/doubles/scripted_console.h"
+
+namespace pelmorix {
+
+ScriptedConsole& ScriptedConsole::Type(std::string_view cp437) {
+  for (char c : cp437) Key(static_cast<uint8_t>(c));
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::Key(uint8_t ch) {
+  if (ch == 3) return CtrlBreak();
+  script_.push_back({Entry::Kind::kKey, KeyStroke{ch, 0}, 0});
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::Extended(uint8_t scan) {
+  script_.push_back({Entry::Kind::kKey, KeyStroke{0, scan}, 0});
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::CtrlBreak() {
+  script_.push_back({Entry::Kind::kBreak, {}, 0});
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::Terminate(int signal_number) {
+  script_.push_back({Entry::Kind::kSignal, {}, signal_number});
+  return *this;
+}
+
+void ScriptedConsole::Present(const VideoPage& page, const CursorState& cursor) {
+  shown_ = page;
+  cursor_ = cursor;
+}
+
+bool ScriptedConsole::RaiseEventsAtFront() {
+  bool raised = false;
+  while (!script_.empty() && script_.front().kind != Entry::Kind::kKey) {
+    if (script_.front().kind == Entry::Kind::kBreak)
+      runtime_.RaiseBreak();
+    else
+      runtime_.RaiseTermination(script_.front().signal_number);
+    script_.pop_front();
+    raised = true;
+  }
+  return raised;
+}
+
+std::optional<KeyStroke> ScriptedConsole::WaitKey() {
+  snapshots_.push_back({shown_, cursor_, now_ms_});
+  if (RaiseEventsAtFront()) return std::nullopt;
+  if (script_.empty()) throw ScriptExhausted{};
+  KeyStroke key = script_.front().key;
+  script_.pop_front();
+  return key;
+}
+
+bool ScriptedConsole::KeyWaiting() {
+  RaiseEventsAtFront();
+  return !script_.empty();
+}
+
+void ScriptedConsole::Sleep(uint32_t pause_ms) {
+  pause_snapshots_.push_back({shown_, cursor_, now_ms_});
+  pauses_.push_back(pause_ms);
+  now_ms_ += pause_ms;
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,189 @@
+#include "platform/memory/emulated_ems.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+namespace pelmorix {
+
+namespace {
+constexpr std::size_t kFrameBytes = ExpandedMemory::kPageBytes * ExpandedMemory::kPhysicalPages;
+}  // namespace
+
+std::unique_ptr<EmulatedEms> EmulatedEms::Create(uint16_t total_pages) {
+  int memory_fd = memfd_create("pelmorix-ems", MFD_CLOEXEC);
+  if (memory_fd < 0) return nullptr;
+  if (ftruncate(memory_fd, static_cast<off_t>(total_pages) * kPageBytes) != 0) {
+    close(memory_fd);
+    return nullptr;
+  }
+  void* frame = mmap(nullptr, kFrameBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (frame == MAP_FAILED) {
+    close(memory_fd);
+    return nullptr;
+  }
+  return std::unique_ptr<EmulatedEms>(
+      new EmulatedEms(memory_fd, static_cast<std::byte*>(frame), total_pages));
+}
+
+EmulatedEms::EmulatedEms(int memory_fd, std::byte* frame, uint16_t total_pages)
+    : memory_fd_(memory_fd), frame_(frame), total_pages_(total_pages) {
+  // Lowest pages handed out first.
+  for (int page = total_pages - 1; page >= 0; --page)
+    free_pages_.push_back(static_cast<uint16_t>(page));
+}
+
+EmulatedEms::~EmulatedEms() {
+  munmap(frame_, kFrameBytes);
+  close(memory_fd_);
+}
+
+EmsFrame EmulatedEms::GetPageFrame() {
+  return {EmsStatus::kOk, kFrameSegment, frame_};
+}
+
+EmsPageCounts EmulatedEms::GetPageCounts() {
+  return {EmsStatus::kOk, static_cast<uint16_t>(free_pages_.size()), total_pages_};
+}
+
+EmsAllocation EmulatedEms::AllocatePages(uint16_t pages) {
+  if (pages == 0) return {EmsStatus::kZeroPages, 0};
+  if (pages > total_pages_) return {EmsStatus::kMoreThanTotal, 0};
+  if (pages > free_pages_.size()) return {EmsStatus::kMoreThanFree, 0};
+  for (uint16_t number = 1; number <= kMaxHandles; ++number) {
+    Handle& handle = handles_[number];
+    if (handle.allocated) continue;
+    handle.allocated = true;
+    handle.saved.reset();
+    handle.pages.assign(free_pages_.rbegin(), free_pages_.rbegin() + pages);
+    free_pages_.resize(free_pages_.size() - pages);
+    // Backed now, so no copy through the frame waits for the host to find memory.
+    // Best effort: a host that refuses gives the memory at the first touch instead.
+    for (uint16_t page : handle.pages) {
+      fallocate(memory_fd_, 0, static_cast<off_t>(page) * kPageBytes, kPageBytes);
+    }
+    return {EmsStatus::kOk, number};
+  }
+  return {EmsStatus::kNoHandlesLeft, 0};
+}
+
+EmulatedEms::Handle* EmulatedEms::Find(uint16_t handle) {
+  if (handle == 0 || handle > kMaxHandles || !handles_[handle].allocated) return nullptr;
+  return &handles_[handle];
+}
+
+bool EmulatedEms::Show(int physical_page, std::optional<uint16_t> pool_page) {
+  std::byte* where = frame_ + physical_page * kPageBytes;
+  if (pool_page == shown_[physical_page]) return true;
+  if (!pool_page || pool_page == backing_[physical_page]) {
+    // The mapping stays; only its access changes.
+    int access = pool_page ? PROT_READ | PROT_WRITE : PROT_NONE;
+    if (backing_[physical_page] && mprotect(where, kPageBytes, access) != 0) return false;
+  } else {
+    // Filled in at once: one call instead of a fault for each host page.
+    void* mapped =
+        mmap(where, kPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
+             memory_fd_, static_cast<off_t>(*pool_page) * kPageBytes);
+    if (mapped == MAP_FAILED) return false;
+    backing_[physical_page] = pool_page;
+  }
+  shown_[physical_page] = pool_page;
+  return true;
+}
+
+bool EmulatedEms::Drop(int physical_page) {
+  void* mapped = mmap(frame_ + physical_page * kPageBytes, kPageBytes, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  shown_[physical_page].reset();
+  backing_[physical_page].reset();
+  return true;
+}
+
+EmsStatus EmulatedEms::MapPage(uint16_t handle, uint8_t physical_page, uint16_t logical_page) {
+  Handle* owner = Find(handle);
+  if (!owner) return EmsStatus::kInvalidHandle;
+  if (physical_page >= kPhysicalPages) return EmsStatus::kPhysicalPageOutOfRange;
+  std::optional<uint16_t> pool_page;
+  if (logical_page != kUnmap) {
+    if (logical_page >= owner->pages.size()) return EmsStatus::kLogicalPageOutOfRange;
+    pool_page = owner->pages[logical_page];
+  }
+  return Show(physical_page, pool_page) ? EmsStatus::kOk : EmsStatus::kHardwareFault;
+}
+
+EmsStatus EmulatedEms::FreePages(uint16_t handle) {
+  Handle* owner = Find(handle);
+  if (!owner) return EmsStatus::kInvalidHandle;
+  if (owner->saved) return EmsStatus::kMapContextError;
+  // The frame must not go on aliasing pages that the next allocation hands out,
+  // not even without access.
+  for (int physical = 0; physical < kPhysicalPages; ++physical) {
+    if (backing_[physical] && std::find(owner->pages.begin(), owner->pages.end(),
+                                        *backing_[physical]) != owner->pages.end()) {
+      Drop(physical);
+    }
+  }
+  // Freed pages are cleared, as a driver that hands out zeroed pages would; the
+  // host gives the memory back too.
+  for (uint16_t page : owner->pages) {
+    fallocate(memory_fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+              static_cast<off_t>(page) * kPageBytes, kPageBytes);
+    free_pages_.push_back(page);
+  }
+  std::sort(free_pages_.rbegin(), free_pages_.rend());
+  owner->pages.clear();
+  owner->allocated = false;
+  return EmsStatus::kOk;
+}
+
+EmsStatus EmulatedEms::SavePageMap(uint16_t handle) {
+  Handle* owner = Find(handle);
+  if (!owner) return EmsStatus::kInvalidHandle;
+  if (owner->saved) return EmsStatus::kMapAlreadySaved;
+  owner->saved = shown_;
+  return EmsStatus::kOk;
+}
+
+EmsStatus EmulatedEms::RestorePageMap(uint16_t handle) {
+  Handle* owner = Find(handle);
+  if (!owner) return EmsStatus::kInvalidHandle;
+  if (!owner->saved) return EmsStatus::kNoMapSaved;
+  PageMap saved = *owner->saved;
+  owner->saved.reset();
+  for (int physical = 0; physical < kPhysicalPages; ++physical) {
+    if (saved[physical] != shown_[physical] && !Show(physical, saved[physical])) {
+      return EmsStatus::kHardwareFault;
+    }
+  }
+  return EmsStatus::kOk;
+}
+
+std::optional<uint16_t> EmsPagesFromSetting(const char* setting) {
+  std::string_view text = setting ? setting : "";
+  if (text.empty()) return EmulatedEms::kDefaultPages;
+  if (text.size() == 3 && std::tolower(static_cast<unsigned char>(text[0])) == 'o' &&
+      std::tolower(static_cast<unsigned char>(text[1])) == 'f' &&
+      std::tolower(static_cast<unsigned char>(text[2])) == 'f') {
+    return std::nullopt;
+  }
+  uint64_t kib = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kib);
+  if (end != text.data() + text.size()) return EmulatedEms::kDefaultPages;
+  if (error == std::errc::result_out_of_range) kib = UINT64_MAX;
+  uint64_t pages = std::min<uint64_t>(kib / (ExpandedMemory::kPageBytes / 1024), 0xFFFF);
+  if (pages == 0) return std::nullopt;
+  return static_cast<uint16_t>(pages);
+}
+
+std::unique_ptr<EmulatedEms> EmsFromSetting(const char* setting) {
+  std::optional<uint16_t> pages = EmsPagesFromSetting(setting);
+  return pages ? EmulatedEms::Create(*pages) : nullptr;
+}
+
+}  // namespace pelmorix

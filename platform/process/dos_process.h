@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos/dos_error.h"
+
+namespace pelmorix {
+
+// How the last child ended, as DOS function 4Dh would report it: its own exit
+// code, or the signal that ended it (the host's counterpart of a Ctrl-C end).
+struct ChildStatus {
+  uint8_t exit_code = 0;
+  int signal_number = 0;  // 0 when the child exited by itself
+};
+
+// DOS load and execute (function 4Bh, subfunction 0). The caller's memory may be
+// inaccessible while Execute runs: an implementation keeps what it needs on the
+// stack or in its own object, which lives outside the swap region.
+class DosProcess {
+ public:
+  virtual ~DosProcess() = default;
+  // Runs the program with the command tail and waits for it to end. kNone when the
+  // child was started (and has ended), whatever its exit code; otherwise the DOS
+  // error of the load: 2 not found, 3 path not found, 5 not executable, 8 not
+  // enough memory, 11 bad format.
+  virtual DosError Execute(std::string_view program_path, std::string_view command_tail) = 0;
+  // How the last child that ran ended.
+  virtual ChildStatus LastChild() const = 0;
+};
+
+}  // namespace pelmorix

@@ -1,0 +1,224 @@
+#include "platform/process/host_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+
+namespace pelmorix {
+
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+enum class Want { kAny, kDirectory, kNotDirectory };
+
+bool Fits(const std::string& path, Want want) {
+  struct stat info = {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  bool directory = S_ISDIR(info.st_mode);
+  return want == Want::kAny || (want == Want::kDirectory) == directory;
+}
+
+// The entry of `directory` named `name`, matched case-insensitively with the exact
+// spelling first; among several spellings the lowest in byte order, so that the
+// choice does not depend on the order the directory lists them.
+bool FindEntry(const std::string& directory, std::string_view name, Want want, std::string& path) {
+  std::string prefix = directory == "/" ? "/" : directory + "/";
+  if (directory == ".") prefix.clear();
+  std::string exact = prefix + std::string(name);
+  if (Fits(exact, want)) {
+    path = exact;
+    return true;
+  }
+  DIR* listing = opendir(directory.c_str());
+  if (!listing) return false;
+  std::string best;
+  while (const dirent* entry = readdir(listing)) {
+    std::string_view entry_name = entry->d_name;
+    if (!SameLetters(entry_name, name) || (!best.empty() && entry_name >= best)) continue;
+    if (Fits(prefix + std::string(entry_name), want)) best = entry_name;
+  }
+  closedir(listing);
+  if (best.empty()) return false;
+  path = prefix + best;
+  return true;
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  return name.size() > extension.size() &&
+         SameLetters(name.substr(name.size() - extension.size()), extension);
+}
+
+DosError FromExecErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return DosError::kFileNotFound;
+    case ELOOP:
+    case ENAMETOOLONG:
+      return DosError::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return DosError::kTooManyOpenFiles;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return DosError::kNotEnoughMemory;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL:
+      return DosError::kBadFormat;
+    default:
+      return DosError::kAccessDenied;
+  }
+}
+
+}  // namespace
+
+ProgramLookup FindProgram(std::string_view program_path) {
+  // DOS names end at the first NUL; the host could not pass the rest anyway.
+  program_path = program_path.substr(0, program_path.find('\0'));
+  std::string path(program_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    // Only C: exists without the drive map; "C:name" is relative to C:'s current
+    // directory, which is the host's while C: is the current drive.
+    if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C')
+      return {DosError::kPathNotFound, {}};
+    rest.remove_prefix(2);
+  }
+  if (rest.empty()) return {DosError::kFileNotFound, {}};
+  std::string found = rest.front() == '/' ? "/" : ".";
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t slash = std::min(rest.find('/', start), rest.size());
+    if (slash > start) parts.push_back(rest.substr(start, slash - start));
+    start = slash + 1;
+  }
+  bool names_directory = rest.back() == '/';
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size() && !names_directory;
+    std::string next;
+    if (!last) {
+      if (!FindEntry(found, parts[i], Want::kDirectory, next)) return {DosError::kPathNotFound, {}};
+    } else if (!FindEntry(found, parts[i], Want::kAny, next)) {
+      std::string_view name = parts[i];
+      bool stands_in = (HasExtension(name, ".EXE") || HasExtension(name, ".COM")) &&
+                       FindEntry(found, name.substr(0, name.size() - 4), Want::kNotDirectory, next);
+      if (!stands_in) return {DosError::kFileNotFound, {}};
+    }
+    found = std::move(next);
+  }
+  // execve never searches PATH; the ./ only makes the child's argv[0] say where
+  // the program was found.
+  if (found.find('/') == std::string::npos) found = "./" + found;
+  return {DosError::kNone, found};
+}
+
+std::vector<std::string> SplitCommandTail(std::string_view command_tail) {
+  command_tail = command_tail.substr(0, command_tail.find('\0'));
+  std::vector<std::string> arguments;
+  std::string current;
+  bool in_argument = false;
+  bool quoted = false;
+  for (char c : command_tail) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_argument = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_argument) arguments.push_back(std::move(current));
+      current.clear();
+      in_argument = false;
+    } else {
+      current += c;
+      in_argument = true;
+    }
+  }
+  if (in_argument) arguments.push_back(std::move(current));
+  return arguments;
+}
+
+DosError HostProcess::Execute(std::string_view program_path, std::string_view command_tail) {
+  ProgramLookup program = FindProgram(program_path);
+  if (program.error != DosError::kNone) return program.error;
+  std::vector<std::string> arguments = SplitCommandTail(command_tail);
+  std::vector<char*> argv;
+  argv.push_back(program.host_path.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  char* const* envp = environment_.Block();
+
+  // The child reports a failed execve through this pipe; a successful one closes
+  // it unwritten (close-on-exec).
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return FromExecErrno(errno);
+  // No handler of the program may run in the child before its start-up
+  // dispositions are back: signals wait, blocked, across the fork.
+  sigset_t all_signals;
+  sigset_t previous_mask;
+  sigfillset(&all_signals);
+  sigprocmask(SIG_SETMASK, &all_signals, &previous_mask);
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (signals_) {
+      signals_->RestoreStartupInChild();
+    } else {
+      sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    }
+    execve(argv[0], argv.data(), envp);
+    int error = errno;
+    [[maybe_unused]] ssize_t n = write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return DosError::kNotEnoughMemory;
+  }
+  close(report[1]);
+  int exec_error = 0;
+  ssize_t got = 0;
+  do {
+    got = read(report[0], &exec_error, sizeof exec_error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+
+  int status = 0;
+  bool reaped = false;
+  while (!reaped) {
+    pid_t waited = waitpid(child, &status, WUNTRACED);
+    if (waited == child && WIFSTOPPED(status)) {
+      // DOS has no job control: a child stopped (Ctrl-Z from the terminal, which
+      // the program ignores itself) would leave the program waiting for ever, so
+      // it goes on at once.
+      kill(child, SIGCONT);
+    } else if (waited == child || (waited < 0 && errno != EINTR)) {
+      // ECHILD when SIGCHLD was ignored at start-up: the child is gone, its status
+      // with it.
+      reaped = true;
+      if (waited < 0) status = 0;
+    }
+  }
+  if (got == static_cast<ssize_t>(sizeof exec_error)) return FromExecErrno(exec_error);
+  last_child_ = {};
+  if (WIFEXITED(status)) last_child_.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) last_child_.signal_number = WTERMSIG(status);
+  return DosError::kNone;
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_info.h"
+#include "platform/process/dos_process.h"
+#include "platform/program/host_signals.h"
+
+namespace pelmorix {
+
+// Load and execute on the host: the program is found by the DOS rules and run
+// directly with execve, never through a shell, so nothing in its name or its tail
+// is interpreted. It inherits the DOS environment and the current directory and
+// gets the signal dispositions and mask found at start-up. The terminal is handed
+// over around the run by the vectors service, not here.
+//
+// While the child runs the parent only waits. Execute touches nothing in the swap
+// region: it uses its stack, this object and the environment (both of which must
+// live outside the region) and the host allocator's memory, which never lies in
+// the arena.
+class HostProcess : public DosProcess {
+ public:
+  // signals may be null (no dispositions of the program's own to undo).
+  HostProcess(const DosEnvironment& environment, const HostSignals* signals)
+      : environment_(environment), signals_(signals) {}
+
+  DosError Execute(std::string_view program_path, std::string_view command_tail) override;
+  ChildStatus LastChild() const override { return last_child_; }
+
+ private:
+  const DosEnvironment& environment_;
+  const HostSignals* signals_;
+  ChildStatus last_child_;
+};
+
+// The host file that a DOS program path names, or the DOS error of the search.
+// `\` and `/` both separate; each part is matched case-insensitively in its
+// directory (an exact spelling first); a bare name is looked up in the current
+// directory only; a last part ending in .EXE or .COM that is absent is tried
+// without that extension, so that native programs and scripts stand in. A leading
+// "C:" is the host root (C: is the host's `/`); other drive letters give 3.
+struct ProgramLookup {
+  DosError error = DosError::kNone;
+  std::string host_path;
+};
+ProgramLookup FindProgram(std::string_view program_path);
+
+// The argument list a command tail gives: split at blanks and tabs, double quotes
+// group (and are removed); an unclosed quote runs to the end of the tail.
+std::vector<std::string> SplitCommandTail(std::string_view command_tail);
+
+}  // namespace pelmorix

@@ -1,0 +1,77 @@
+#include "platform/program/host_program.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "platform/terminal/curses_console.h"
+#include "platform/dos/host_clock.h"
+#include "platform/terminal/terminal_look.h"
+
+namespace pelmorix {
+
+namespace {
+
+void WriteFarewell(const Runtime& runtime, bool utf8) {
+  std::string text = FarewellText(runtime.Farewell(), utf8);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunHostProgram(const char* program_name, const std::function<void(ProgramServices&)>& body) {
+  // A full-screen program needs a terminal to read keys from and draw on; anything
+  // else (a pipe, a file) is refused before anything is touched.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_name);
+    return 2;
+  }
+  std::setlocale(LC_ALL, "");
+
+  Runtime runtime;
+  VideoPage page;
+  HostSignals signals;
+  // The program's own dispositions go in before curses starts, so that curses
+  // installs none of its own for the same signals.
+  signals.Install(runtime);
+  CursesConsole console(runtime, signals, program_name);
+  std::string error;
+  if (!console.Start(error)) {
+    signals.Uninstall();
+    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+    return 2;
+  }
+  TextScreen screen(page, console, runtime);
+  HostClock clock;
+  ProgramServices services{runtime, page, console, screen, clock, signals};
+
+  bool utf8 = console.Utf8();
+  runtime.SetTerminateHook([&](int exit_code) {
+    console.Shutdown();
+    signals.Uninstall();
+    WriteFarewell(runtime, utf8);
+    _exit(exit_code);
+  });
+
+  int exit_code = 0;
+  try {
+    body(services);
+    runtime.Halt(0);
+  } catch (const ProgramEnded& ended) {
+    exit_code = ended.exit_code;
+  } catch (...) {
+    // Not a way a program ends, but the terminal is still given back first.
+    console.Shutdown();
+    signals.Uninstall();
+    throw;
+  }
+  console.Shutdown();
+  signals.Uninstall();
+  WriteFarewell(runtime, utf8);
+  return exit_code;
+}
+
+}  // namespace pelmorix

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/video/video_page.h"
+
+namespace pelmorix {
+
+// One key as the BIOS keyboard buffer holds it: the character, or 0 and the scan
+// code of an extended key.
+struct KeyStroke {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool operator==(const KeyStroke&) const = default;
+};
+
+struct CursorState {
+  int column = 1;  // 1-based screen position
+  int row = 1;
+  bool visible = true;
+  bool operator==(const CursorState&) const = default;
+};
+
+// The far end of the screen and keyboard: the real terminal, or a test double.
+// Events that end the program (Ctrl-Break, termination signals) are raised on the
+// Runtime by the host; the waits below return early so that they are noticed.
+class ConsoleHost {
+ public:
+  virtual ~ConsoleHost() = default;
+  // Shows the page; called before every key wait and every pause.
+  virtual void Present(const VideoPage& page, const CursorState& cursor) = 0;
+  // Waits for the next key typed; nullopt when woken by an event on the Runtime.
+  virtual std::optional<KeyStroke> WaitKey() = 0;
+  // Whether a key is waiting in the buffer, without taking it.
+  virtual bool KeyWaiting() = 0;
+  // Empties the keyboard buffer.
+  virtual void FlushKeys() = 0;
+  // Waits that long, keeping keys typed meanwhile; returns early on an event.
+  virtual void Sleep(uint32_t pause_ms) = 0;
+  // Around a child program: hand the terminal back as it was found at start-up
+  // (line mode, echo, main screen, cursor as the launcher set it), and take it over
+  // again afterwards, showing the page whole whatever the child did.
+  virtual void ReleaseTerminal() {}
+  virtual void ReclaimTerminal() {}
+};
+
+}  // namespace pelmorix

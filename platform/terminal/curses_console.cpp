@@ -1,0 +1,392 @@
+#include "platform/terminal/curses_console.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <map>
+
+#include "platform/video/cp437.h"
+
+namespace pelmorix {
+
+namespace {
+
+// Type-ahead beyond this is dropped, so that a flood of input cannot eat memory.
+constexpr std::size_t kMaxTypeAhead = 4096;
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A terminfo string capability, or nullptr when the terminal has none.
+const char* Capability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0) return nullptr;
+  return value;
+}
+
+// A terminfo string without its padding ("$<5>"), which only slow hardware needed.
+std::string WithoutPadding(const char* value) {
+  std::string out;
+  if (value == nullptr) return out;
+  for (const char* p = value; *p != 0; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr &&
+          std::strspn(p + 2, "0123456789.*/") == static_cast<size_t>(end - p - 2)) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Text(const char* name) {
+  return WithoutPadding(Capability(name));
+}
+
+std::vector<KeySequence> TerminfoKeys() {
+  std::vector<KeySequence> keys;
+  for (const KeyCapability& cap : kKeyCapabilities)
+    if (const char* value = Capability(cap.name)) keys.push_back({value, cap.key});
+  return keys;
+}
+
+}  // namespace
+
+CursesConsole::CursesConsole(Runtime& runtime, HostSignals& signals, std::string program_name)
+    : runtime_(runtime), signals_(signals), program_name_(std::move(program_name)) {}
+
+CursesConsole::~CursesConsole() {
+  Shutdown();
+}
+
+bool CursesConsole::Start(std::string& error) {
+  if (tcgetattr(STDIN_FILENO, &startup_termios_) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  // The terminfo entry named by TERM; an unknown one, or one that cannot place the
+  // cursor, is refused here rather than drawn on with wrong sequences.
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK || Capability("cup") == nullptr ||
+      Capability("clear") == nullptr) {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    const char* term = std::getenv("TERM");
+    error = std::string("cannot drive the terminal type \"") + (term ? term : "") + "\"";
+    return false;
+  }
+  started_ = true;
+  // Raw keys: no line editing, echo, signals from keys, flow control or CR
+  // translation; no LF to CR LF on output either.
+  program_termios_ = startup_termios_;
+  program_termios_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  program_termios_.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+  program_termios_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  program_termios_.c_cc[VMIN] = 1;
+  program_termios_.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
+
+  std::array<char32_t, 128> single_byte{};
+  if (!utf8_) {
+    // One byte per character in the locale's own encoding.
+    for (int b = 0x80; b < 0x100; ++b) {
+      char byte = static_cast<char>(b);
+      wchar_t wide = 0;
+      std::mbstate_t state{};
+      if (std::mbrtowc(&wide, &byte, 1, &state) == 1) single_byte[b - 0x80] = wide;
+    }
+  }
+  decoder_ = KeyDecoder(TerminfoKeys(), utf8_ ? nullptr : &single_byte);
+  writer_.emplace(ReadCodes(), ChooseGlyphs());
+  FollowSize();
+  // The alternate screen and the line-drawing set go out with the first paint.
+  output_ = Text("smcup") + Text("enacs");
+  return true;
+}
+
+void CursesConsole::Shutdown() {
+  if (!started_) return;
+  started_ = false;
+  writer_->Finish(output_);
+  output_ += Text("rmcup");
+  Send(output_);
+  del_curterm(cur_term);
+  // The exact start-up modes back, whatever state the terminal was put in.
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
+}
+
+void CursesConsole::Send(std::string& out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t wrote = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno == EAGAIN) {
+      pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&fd, 1, -1);
+    } else if (wrote == 0 || errno != EINTR) {
+      break;  // the terminal is gone; a hang-up ends the program soon
+    }
+  }
+  out.clear();
+}
+
+TerminalCodes CursesConsole::ReadCodes() const {
+  TerminalCodes codes;
+  std::string cup = Capability("cup");
+  codes.cursor_to = [cup](int row, int column) {
+    return WithoutPadding(tiparm(cup.c_str(), row, column));
+  };
+  if (const char* hpa = Capability("hpa")) {
+    codes.column_to = [format = std::string(hpa)](int column) {
+      return WithoutPadding(tiparm(format.c_str(), column));
+    };
+  }
+  if (const char* cuf = Capability("cuf")) {
+    codes.forward = [format = std::string(cuf)](int count) {
+      return WithoutPadding(tiparm(format.c_str(), count));
+    };
+  }
+  if (const char* rep = Capability("rep")) {
+    // rep writes its character and repeats it; what it sends after the character
+    // repeats whatever character was written last.
+    codes.repeat = [format = std::string(rep)](int count) {
+      std::string sequence = WithoutPadding(tiparm(format.c_str(), 'x', count + 1));
+      return sequence.size() > 1 && sequence[0] == 'x' ? sequence.substr(1) : std::string();
+    };
+  }
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  int colours = tigetnum(const_cast<char*>("colors"));
+  codes.colours = setaf == nullptr || setab == nullptr ? 0
+                  : colours >= 16                      ? 16
+                  : colours >= 8                       ? 8
+                                                       : 0;
+  if (codes.colours > 0) {
+    codes.foreground = [format = std::string(setaf)](int colour) {
+      return WithoutPadding(tiparm(format.c_str(), colour));
+    };
+    codes.background = [format = std::string(setab)](int colour) {
+      return WithoutPadding(tiparm(format.c_str(), colour));
+    };
+  }
+  codes.forward_one = Text("cuf1");
+  codes.clear = Text("clear");
+  codes.plain = Text("sgr0");
+  codes.bold = Text("bold");
+  codes.blink = Text("blink");
+  codes.reverse = Text("rev");
+  codes.hide_cursor = Text("civis");
+  codes.show_cursor = Text("cnorm");
+  codes.line_drawing_on = Text("smacs");
+  codes.line_drawing_off = Text("rmacs");
+  codes.margins_off = Text("rmam");
+  codes.margins_on = Text("smam");
+  codes.insert_one = Text("ich1");
+  if (const char* ich = Capability("ich"); codes.insert_one.empty() && ich != nullptr)
+    codes.insert_one = WithoutPadding(tiparm(ich, 1));
+  codes.insert_on = Text("smir");
+  codes.insert_off = Text("rmir");
+  codes.auto_margins = tigetflag(const_cast<char*>("am")) > 0;
+  codes.newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  return codes;
+}
+
+GlyphTable CursesConsole::ChooseGlyphs() const {
+  GlyphTable glyphs;
+  if (utf8_) return Utf8Glyphs();
+  // Line-drawing characters only where the terminal has them, as its acsc maps them.
+  std::map<char, char> line_drawing;
+  if (const char* acsc = Capability("acsc"); acsc != nullptr && Capability("smacs") != nullptr)
+    for (const char* p = acsc; p[0] != 0 && p[1] != 0; p += 2) line_drawing[p[0]] = p[1];
+  for (int b = 0; b < 256; ++b) {
+    GlyphCode& glyph = glyphs[b];
+    auto byte = static_cast<uint8_t>(b);
+    char32_t code_point = Cp437ToUnicode(byte);
+    // A locale that is not UTF-8 may still have the character (Latin-1 has é).
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t state{};
+    std::size_t length =
+        code_point < 0x80 ? 1 : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
+    auto found = line_drawing.find(LineDrawingCode(byte));
+    if (code_point < 0x80) {
+      glyph.bytes = std::string(1, static_cast<char>(code_point));
+    } else if (length != static_cast<std::size_t>(-1)) {
+      glyph.bytes.assign(encoded, length);
+    } else if (LineDrawingCode(byte) != 0 && found != line_drawing.end()) {
+      glyph.bytes = std::string(1, found->second);
+      glyph.line_drawing = true;
+    } else {
+      glyph.bytes = std::string(1, AsciiFallback(byte));
+    }
+  }
+  return glyphs;
+}
+
+void CursesConsole::Draw() {
+  if (!started_ || released_) return;
+  if (rows_ < VideoPage::kRows || columns_ < VideoPage::kColumns) {
+    // Too small for the page: a notice instead, and the page again once it fits.
+    if (!notice_shown_) {
+      std::string notice =
+          program_name_ + " needs a terminal of at least 80 x 25; please enlarge the window.";
+      // Short of the last cell, so that the notice never scrolls.
+      notice.resize(std::min<std::size_t>(notice.size(), std::max(1, columns_ * rows_ - 1)));
+      output_ += Text("sgr0") + Text("clear") + notice + Text("civis");
+      Send(output_);
+      writer_->Forget();
+      notice_shown_ = true;
+    }
+    return;
+  }
+  notice_shown_ = false;
+  writer_->Update(wanted_, wanted_cursor_, output_);
+  Send(output_);
+}
+
+void CursesConsole::Present(const VideoPage& page, const CursorState& cursor) {
+  wanted_ = page;
+  wanted_cursor_ = cursor;
+  Draw();
+}
+
+void CursesConsole::FollowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  writer_->Resize(columns_, rows_);
+  writer_->Forget();
+  notice_shown_ = false;
+}
+
+void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys) {
+  for (const KeyStroke& key : keys) {
+    // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
+    if (key.ch == 3 && key.scan == 0)
+      runtime_.RaiseBreak();
+    else if (keys_.size() < kMaxTypeAhead)
+      keys_.push_back(key);
+  }
+}
+
+void CursesConsole::Pump(int timeout_ms) {
+  std::vector<KeyStroke> keys;
+  if (decoder_.Pending()) {
+    int64_t left_ms = last_byte_ms_ + KeyDecoder::kEscWaitMs - NowMs();
+    if (left_ms <= 0) {
+      decoder_.Timeout(keys);
+      Enqueue(keys);
+      return;
+    }
+    if (timeout_ms < 0 || timeout_ms > left_ms) timeout_ms = static_cast<int>(left_ms);
+  }
+  pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
+  int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) return;  // a signal: its flags are looked at by the caller
+  if (fds[1].revents & POLLIN) signals_.Drain();
+  if (signals_.TakeResize()) {
+    FollowSize();
+    Draw();
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[512];
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys);
+      last_byte_ms_ = NowMs();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal went away: the program ends as on a hang-up.
+      input_closed_ = true;
+      runtime_.RaiseTermination(SIGHUP);
+    }
+  }
+  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= KeyDecoder::kEscWaitMs)
+    decoder_.Timeout(keys);
+  Enqueue(keys);
+}
+
+std::optional<KeyStroke> CursesConsole::WaitKey() {
+  for (;;) {
+    if (!keys_.empty()) {
+      KeyStroke key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (runtime_.EventPending()) return std::nullopt;
+    Pump(-1);
+  }
+}
+
+bool CursesConsole::KeyWaiting() {
+  Pump(0);
+  return !keys_.empty();
+}
+
+void CursesConsole::FlushKeys() {
+  Pump(0);
+  keys_.clear();
+  decoder_.Reset();
+}
+
+void CursesConsole::Sleep(uint32_t pause_ms) {
+  int64_t deadline_ms = NowMs() + pause_ms;
+  for (;;) {
+    if (runtime_.EventPending()) return;
+    int64_t left_ms = deadline_ms - NowMs();
+    if (left_ms <= 0) return;
+    Pump(static_cast<int>(std::min<int64_t>(left_ms, INT_MAX)));
+  }
+}
+
+void CursesConsole::ReleaseTerminal() {
+  if (!started_ || released_) return;
+  // The child starts on the screen as the page shows it, cursor where and as the
+  // page says, plain attributes, still on the alternate screen, in the modes found
+  // at start-up.
+  Draw();
+  writer_->HandOver(wanted_cursor_, output_);
+  Send(output_);
+  released_ = true;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
+}
+
+void CursesConsole::ReclaimTerminal() {
+  if (!started_ || !released_) return;
+  released_ = false;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
+  decoder_.Reset();
+  FollowSize();
+  // Whatever the child did: back on the alternate screen, keypad in normal mode,
+  // no scrolling region, plain attributes, the line-drawing set chosen again; the
+  // whole page is then drawn afresh.
+  output_ += Text("smcup") + Text("rmkx");
+  if (const char* region = Capability("csr"))
+    output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
+  output_ += Text("sgr0") + Text("enacs");
+  Draw();
+}
+
+}  // namespace pelmorix

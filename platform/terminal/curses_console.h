@@ -1,0 +1,83 @@
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/console_host.h"
+#include "platform/program/host_signals.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/program/runtime.h"
+#include "platform/terminal/terminal_look.h"
+#include "platform/video/video_page.h"
+
+namespace pelmorix {
+
+// The PC screen and keyboard on the real terminal. ncursesw gives the terminal's
+// terminfo strings; the page is brought onto the terminal by our ScreenWriter, in
+// one write per update, and the keys are read as bytes from standard input and
+// decoded here, so that every terminal's sequences come out as the PC's key codes.
+class CursesConsole : public ConsoleHost {
+ public:
+  CursesConsole(Runtime& runtime, HostSignals& signals, std::string program_name);
+  ~CursesConsole() override;
+  CursesConsole(const CursesConsole&) = delete;
+  CursesConsole& operator=(const CursesConsole&) = delete;
+
+  // Takes the terminal over (raw mode, no echo, alternate screen). False with the
+  // reason in error when the terminal cannot be driven; nothing is changed then.
+  bool Start(std::string& error);
+  // Gives the terminal back exactly as it was found and leaves the alternate screen.
+  void Shutdown();
+  // Whether the locale's characters are UTF-8.
+  bool Utf8() const { return utf8_; }
+
+  void Present(const VideoPage& page, const CursorState& cursor) override;
+  std::optional<KeyStroke> WaitKey() override;
+  bool KeyWaiting() override;
+  void FlushKeys() override;
+  void Sleep(uint32_t pause_ms) override;
+  void ReleaseTerminal() override;
+  void ReclaimTerminal() override;
+
+ private:
+  GlyphTable ChooseGlyphs() const;
+  TerminalCodes ReadCodes() const;
+  void Draw();
+  // Writes all of out to the terminal and empties it.
+  void Send(std::string& out);
+  void FollowSize();
+  // Reads what the keyboard and the signals have to say, waiting at most
+  // timeout_ms (-1: until something comes).
+  void Pump(int timeout_ms);
+  void Enqueue(const std::vector<KeyStroke>& keys);
+
+  Runtime& runtime_;
+  HostSignals& signals_;
+  std::string program_name_;
+  bool started_ = false;
+  bool released_ = false;
+  bool utf8_ = true;
+  bool input_closed_ = false;
+  termios startup_termios_{};
+  termios program_termios_{};
+  int columns_ = VideoPage::kColumns;  // the terminal's size
+  int rows_ = VideoPage::kRows;
+
+  std::optional<ScreenWriter> writer_;
+  std::string output_;
+  KeyDecoder decoder_;
+  int64_t last_byte_ms_ = 0;
+  std::deque<KeyStroke> keys_;
+
+  VideoPage wanted_;  // the page as last presented
+  CursorState wanted_cursor_;
+  bool notice_shown_ = false;
+};
+
+}  // namespace pelmorix

@@ -1,0 +1,249 @@
+#include "platform/process/host_process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/program/runtime.h"
+
+extern char** environ;
+
+namespace pelmorix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary directory made current for the test, with small programs in it.
+class ProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pelmorix-proc-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  static void Write(const fs::path& path, const std::string& text, mode_t mode) {
+    fs::create_directories(fs::path(path).parent_path().empty() ? "." : path.parent_path());
+    std::ofstream(path) << text;
+    chmod(path.c_str(), mode);
+  }
+  static void Script(const fs::path& path, const std::string& body) {
+    Write(path, "#!/bin/sh\n" + body + "\n", 0755);
+  }
+  static std::vector<std::string> Lines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path dir_;
+  fs::path previous_;
+};
+
+struct LookupRow {
+  const char* program_path;
+  DosError error;
+  const char* found;  // relative to the test directory
+};
+
+TEST_F(ProcessTest, FindsProgramsByTheDosRulesWithoutSearchPath) {
+  Script("RunMe", "exit 0");
+  Script("dir/Tool", "exit 0");
+  Script("Dup", "exit 0");
+  Script("DUP", "exit 0");
+  fs::create_directory("sub");
+  const std::string absolute = (dir_ / "RUNME").string();
+  std::string drive_c = "C:" + absolute;
+  std::replace(drive_c.begin(), drive_c.end(), '/', '\\');
+  const LookupRow rows[] = {
+      {"runme", DosError::kNone, "./RunMe"},
+      {"RUNME.EXE", DosError::kNone, "./RunMe"},
+      {"runme.com", DosError::kNone, "./RunMe"},
+      {"RunMe.bat", DosError::kFileNotFound, ""},
+      {"DIR\\TOOL", DosError::kNone, "dir/Tool"},
+      {"./dir//tool.exe", DosError::kNone, "dir/Tool"},
+      {"Dup", DosError::kNone, "./Dup"},  // the exact spelling first
+      {"dup", DosError::kNone, "./DUP"},  // else the lowest in byte order
+      {"missing", DosError::kFileNotFound, ""},
+      {"", DosError::kFileNotFound, ""},
+      {"sh", DosError::kFileNotFound, ""},  // PATH is never searched
+      {"nodir\\tool", DosError::kPathNotFound, ""},
+      {"runme\\tool", DosError::kPathNotFound, ""},
+      {"sub", DosError::kNone, "./sub"},  // found; executing it gives 5
+      {"sub.exe", DosError::kFileNotFound, ""},
+      {absolute.c_str(), DosError::kNone, ""},
+      {drive_c.c_str(), DosError::kNone, ""},
+      {"D:\\RUNME", DosError::kPathNotFound, ""},
+  };
+  for (const LookupRow& row : rows) {
+    ProgramLookup lookup = FindProgram(row.program_path);
+    EXPECT_EQ(lookup.error, row.error) << row.program_path;
+    if (row.error != DosError::kNone) continue;
+    if (*row.found) {
+      EXPECT_EQ(lookup.host_path, row.found) << row.program_path;
+    } else {
+      EXPECT_TRUE(fs::equivalent(lookup.host_path, dir_ / "RunMe")) << row.program_path;
+    }
+  }
+}
+
+struct ExecRow {
+  const char* program_path;
+  DosError error;
+};
+
+TEST_F(ProcessTest, LoadFailuresGiveDosCodesAndARunKeepsTheChildsExitCode) {
+  Script("exits7", "exit 7");
+  Script("killed", "kill -TERM $$");
+  Write("noexec", "#!/bin/sh\nexit 0\n", 0644);
+  Write("notes.txt", "just text, no interpreter line\n", 0755);
+  Write("badinterp", "#!/no/such/interpreter\n", 0755);
+  fs::create_directory("sub");
+  DosEnvironment environment(environ);
+  HostProcess process(environment, nullptr);
+  const ExecRow rows[] = {
+      {"missing.exe", DosError::kFileNotFound}, {"nodir/x", DosError::kPathNotFound},
+      {"noexec", DosError::kAccessDenied},      {"sub", DosError::kAccessDenied},
+      {"notes.txt", DosError::kBadFormat},      {"badinterp", DosError::kFileNotFound},
+      {"EXITS7.EXE", DosError::kNone},
+  };
+  for (const ExecRow& row : rows)
+    EXPECT_EQ(process.Execute(row.program_path, ""), row.error) << row.program_path;
+  EXPECT_EQ(process.LastChild().exit_code, 7);
+  EXPECT_EQ(process.LastChild().signal_number, 0);
+
+  EXPECT_EQ(process.Execute("killed", ""), DosError::kNone);
+  EXPECT_EQ(process.LastChild().signal_number, SIGTERM);
+}
+
+struct TailRow {
+  const char* tail;
+  std::vector<std::string> arguments;
+};
+
+TEST(CommandTailTest, SplitsAtBlanksAndTabsWithQuotesGrouping) {
+  const TailRow rows[] = {
+      {"", {}},
+      {"   \t ", {}},
+      {"one", {"one"}},
+      {"  one  two\tthree ", {"one", "two", "three"}},
+      {"\"two words\" x", {"two words", "x"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\" x", {"", "x"}},
+      {"\"open quote runs on", {"open quote runs on"}},
+      {"C:\\WC\\NODE1 /N:1", {"C:\\WC\\NODE1", "/N:1"}},
+      {std::string_view("a\0b", 3).data(), {"a"}},
+  };
+  for (const TailRow& row : rows) EXPECT_EQ(SplitCommandTail(row.tail), row.arguments) << row.tail;
+  EXPECT_EQ(SplitCommandTail(std::string_view("a b\0c d", 7)),
+            (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ProcessTest, ShellCharactersReachTheChildAsPlainText) {
+  Script("args", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.out");
+  DosEnvironment environment(environ);
+  HostProcess process(environment, nullptr);
+  ASSERT_EQ(process.Execute("ARGS.EXE", "a;b |c &d $HOME `touch hacked` \"x  y\" > out"),
+            DosError::kNone);
+  EXPECT_EQ(Lines("args.out"), (std::vector<std::string>{"a;b", "|c", "&d", "$HOME", "`touch",
+                                                         "hacked`", "x  y", ">", "out"}));
+  EXPECT_FALSE(fs::exists("out"));
+  EXPECT_FALSE(fs::exists("hacked"));
+}
+
+TEST_F(ProcessTest, ChildInheritsEnvironmentWithComspecAndTheCurrentDirectory) {
+  Script("bin/showenv",
+         "printf '%s\\n' \"$PELMORIX_TEST_VAR\" \"$COMSPEC\" \"$PELMORIX_SHELL\" \"$(pwd)\" > "
+         "env.out");
+  fs::create_directory("work");
+  std::vector<std::string> host_entries = {"PELMORIX_TEST_VAR=inherited", "SHELL=/bin/dash"};
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text = *entry;
+    if (!text.starts_with("COMSPEC=") && !text.starts_with("SHELL="))
+      host_entries.emplace_back(text);
+  }
+  std::vector<const char*> host;
+  for (const std::string& entry : host_entries) host.push_back(entry.c_str());
+  host.push_back(nullptr);
+  DosEnvironment environment(host.data());
+  environment.Set("PELMORIX_SHELL", "4321");
+  HostProcess process(environment, nullptr);
+  fs::current_path("work");
+  ASSERT_EQ(process.Execute("..\\BIN\\SHOWENV", ""), DosError::kNone);
+  EXPECT_EQ(Lines("env.out"),
+            (std::vector<std::string>{"inherited", "/bin/dash", "4321", (dir_ / "work").string()}));
+}
+
+// The signal bits of a /proc status mask line such as "SigIgn:\t0000000000001000".
+uint64_t Mask(const std::vector<std::string>& lines, const std::string& name) {
+  for (const std::string& line : lines) {
+    if (line.starts_with(name + ":")) return std::stoull(line.substr(name.size() + 1), nullptr, 16);
+  }
+  ADD_FAILURE() << name << " not found";
+  return 0;
+}
+
+uint64_t Bit(int signal_number) {
+  return uint64_t{1} << (signal_number - 1);
+}
+
+TEST_F(ProcessTest, ChildGetsTheStartUpDispositionsWhileTheProgramIgnoresAndRecords) {
+  Script("sigs", "cat /proc/self/status > child.status\nkill -INT $PPID\nkill -TERM $PPID\nexit 3");
+  std::ifstream own("/proc/self/status");
+  std::vector<std::string> startup;
+  for (std::string line; std::getline(own, line);) startup.push_back(line);
+  Runtime runtime;
+  HostSignals signals;
+  signals.Install(runtime);
+  signals.HandOver();
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGHUP);
+  sigprocmask(SIG_BLOCK, &block, nullptr);
+  DosEnvironment environment(environ);
+  HostProcess process(environment, &signals);
+
+  DosError result = process.Execute("sigs", "");
+  sigprocmask(SIG_UNBLOCK, &block, nullptr);
+  signals.TakeOver();
+  signals.Uninstall();
+
+  // The program ignored SIGINT and only recorded SIGTERM, which also interrupted
+  // its wait without ending it.
+  EXPECT_EQ(result, DosError::kNone);
+  EXPECT_EQ(process.LastChild().exit_code, 3);
+  EXPECT_FALSE(runtime.TakeBreak());
+  EXPECT_EQ(runtime.TakeTermination(), SIGTERM);
+  // The child (cat, which inherits what the script got) has what was found at
+  // start-up, not the program's own ignores and mask.
+  std::vector<std::string> child = Lines("child.status");
+  uint64_t watched = Bit(SIGINT) | Bit(SIGQUIT) | Bit(SIGTSTP) | Bit(SIGHUP);
+  EXPECT_EQ(Mask(child, "SigIgn") & watched, Mask(startup, "SigIgn") & watched);
+  EXPECT_EQ(Mask(child, "SigBlk") & watched, Mask(startup, "SigBlk") & watched);
+}
+
+TEST_F(ProcessTest, AStoppedChildIsContinuedRatherThanLeftHanging) {
+  Script("stops", "kill -STOP $$\nexit 4");
+  DosEnvironment environment(environ);
+  HostProcess process(environment, nullptr);
+  ASSERT_EQ(process.Execute("stops", ""), DosError::kNone);
+  EXPECT_EQ(process.LastChild().exit_code, 4);
+}
+
+}  // namespace
+}  // namespace pelmorix
