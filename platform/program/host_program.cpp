@@ -14,8 +14,11 @@ namespace pelmorix {
 
 namespace {
 
-void WriteFarewell(const Runtime& runtime, bool utf8) {
-  std::string text = FarewellText(runtime.Farewell(), utf8);
+void WriteFarewell(const Runtime& runtime, CharsetTier charset) {
+  // A CP437 terminal shows the bytes themselves.
+  std::string text = charset == CharsetTier::kCp437
+                         ? std::string(runtime.Farewell())
+                         : FarewellText(runtime.Farewell(), charset == CharsetTier::kUtf8);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -48,11 +51,11 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   HostClock clock;
   ProgramServices services{runtime, page, console, screen, clock, signals};
 
-  bool utf8 = console.Utf8();
+  CharsetTier charset = console.Charset();
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();
     signals.Uninstall();
-    WriteFarewell(runtime, utf8);
+    WriteFarewell(runtime, charset);
     _exit(exit_code);
   });
 
@@ -70,7 +73,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   }
   console.Shutdown();
   signals.Uninstall();
-  WriteFarewell(runtime, utf8);
+  WriteFarewell(runtime, charset);
   return exit_code;
 }
 

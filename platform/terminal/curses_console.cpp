@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <map>
 
+#include "platform/terminal/charset_tier.h"
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
@@ -31,13 +32,6 @@ int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// A terminfo string capability, or nullptr when the terminal has none.
-const char* Capability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0) return nullptr;
-  return value;
 }
 
 // A terminfo string without its padding ("$<5>"), which only slow hardware needed.
@@ -58,18 +52,30 @@ std::string WithoutPadding(const char* value) {
   return out;
 }
 
-std::string Text(const char* name) {
+// The too-small notice: what the terminal has and what it needs, on two lines
+// where there is room.
+std::string SizeNotice(const std::string& program_name, int width, int height) {
+  std::string notice = program_name + " needs a terminal of at least 80 x 25; this one is " +
+                       std::to_string(width) + " x " + std::to_string(height) + ".";
+  if (height >= 2 && static_cast<int>(notice.size()) <= width)
+    notice += "\r\nPlease enlarge the window.";
+  // Short of the last cell, so that the notice never scrolls.
+  notice.resize(std::min<std::size_t>(notice.size(), std::max(1, width * height - 1)));
+  return notice;
+}
+
+}  // namespace
+
+std::string CursesConsole::Text(const char* name) const {
   return WithoutPadding(Capability(name));
 }
 
-std::vector<KeySequence> TerminfoKeys() {
+std::vector<KeySequence> CursesConsole::TerminalKeys() const {
   std::vector<KeySequence> keys;
   for (const KeyCapability& cap : kKeyCapabilities)
     if (const char* value = Capability(cap.name)) keys.push_back({value, cap.key});
   return keys;
 }
-
-}  // namespace
 
 CursesConsole::CursesConsole(Runtime& runtime, HostSignals& signals, std::string program_name)
     : runtime_(runtime), signals_(signals), program_name_(std::move(program_name)) {}
@@ -84,17 +90,16 @@ bool CursesConsole::Start(std::string& error) {
     return false;
   }
   const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  // The terminfo entry named by TERM; an unknown one, or one that cannot place the
-  // cursor, is refused here rather than drawn on with wrong sequences.
-  int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK || Capability("cup") == nullptr ||
-      Capability("clear") == nullptr) {
-    if (cur_term != nullptr) del_curterm(cur_term);
-    const char* term = std::getenv("TERM");
-    error = std::string("cannot drive the terminal type \"") + (term ? term : "") + "\"";
-    return false;
-  }
+  locale_utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  settings_ = ReadTerminalSettings({
+      .term = std::getenv("TERM"),
+      .charset = std::getenv("PELMORIX_CHARSET"),
+      .no_color = std::getenv("NO_COLOR"),
+      .escdelay = std::getenv("ESCDELAY"),
+      .repeat = std::getenv("PELMORIX_REP"),
+      .codeset = codeset,
+  });
+  if (!terminal_.Load(error)) return false;
   started_ = true;
   // Raw keys: no line editing, echo, signals from keys, flow control or CR
   // translation; no LF to CR LF on output either.
@@ -107,9 +112,14 @@ bool CursesConsole::Start(std::string& error) {
   program_termios_.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
 
+  // Typed bytes: UTF-8, CP437 bytes, or one byte per character in the locale's own
+  // encoding.
   std::array<char32_t, 128> single_byte{};
-  if (!utf8_) {
-    // One byte per character in the locale's own encoding.
+  bool typed_utf8 = settings_.charset == CharsetTier::kUtf8 ||
+                    (settings_.charset == CharsetTier::kAscii && locale_utf8_);
+  if (settings_.charset == CharsetTier::kCp437) {
+    single_byte = Cp437TypedBytes();
+  } else if (!typed_utf8) {
     for (int b = 0x80; b < 0x100; ++b) {
       char byte = static_cast<char>(b);
       wchar_t wide = 0;
@@ -117,7 +127,7 @@ bool CursesConsole::Start(std::string& error) {
       if (std::mbrtowc(&wide, &byte, 1, &state) == 1) single_byte[b - 0x80] = wide;
     }
   }
-  decoder_ = KeyDecoder(TerminfoKeys(), utf8_ ? nullptr : &single_byte);
+  decoder_ = KeyDecoder(TerminalKeys(), typed_utf8 ? nullptr : &single_byte);
   writer_.emplace(ReadCodes(), ChooseGlyphs());
   FollowSize();
   // The alternate screen and the line-drawing set go out with the first paint.
@@ -131,7 +141,7 @@ void CursesConsole::Shutdown() {
   writer_->Finish(output_);
   output_ += Text("rmcup");
   Send(output_);
-  del_curterm(cur_term);
+  terminal_.Unload();
   // The exact start-up modes back, whatever state the terminal was put in.
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
 }
@@ -168,7 +178,8 @@ TerminalCodes CursesConsole::ReadCodes() const {
       return WithoutPadding(tiparm(format.c_str(), count));
     };
   }
-  if (const char* rep = Capability("rep")) {
+  // The sysop turns rep off for terminals that list it but do not do it.
+  if (const char* rep = Capability("rep"); rep != nullptr && settings_.repeat) {
     // rep writes its character and repeats it; what it sends after the character
     // repeats whatever character was written last.
     codes.repeat = [format = std::string(rep)](int count) {
@@ -178,8 +189,9 @@ TerminalCodes CursesConsole::ReadCodes() const {
   }
   const char* setaf = Capability("setaf");
   const char* setab = Capability("setab");
-  int colours = tigetnum(const_cast<char*>("colors"));
-  codes.colours = setaf == nullptr || setab == nullptr ? 0
+  int colours = terminal_.Number("colors");
+  // NO_COLOR asks for the monochrome look whatever the terminal can do.
+  codes.colours = settings_.monochrome || setaf == nullptr || setab == nullptr ? 0
                   : colours >= 16                      ? 16
                   : colours >= 8                       ? 8
                                                        : 0;
@@ -197,6 +209,7 @@ TerminalCodes CursesConsole::ReadCodes() const {
   codes.bold = Text("bold");
   codes.blink = Text("blink");
   codes.reverse = Text("rev");
+  codes.underline = Text("smul");
   codes.hide_cursor = Text("civis");
   codes.show_cursor = Text("cnorm");
   codes.line_drawing_on = Text("smacs");
@@ -208,14 +221,15 @@ TerminalCodes CursesConsole::ReadCodes() const {
     codes.insert_one = WithoutPadding(tiparm(ich, 1));
   codes.insert_on = Text("smir");
   codes.insert_off = Text("rmir");
-  codes.auto_margins = tigetflag(const_cast<char*>("am")) > 0;
-  codes.newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  codes.auto_margins = terminal_.Flag("am");
+  codes.newline_glitch = terminal_.Flag("xenl");
   return codes;
 }
 
 GlyphTable CursesConsole::ChooseGlyphs() const {
   GlyphTable glyphs;
-  if (utf8_) return Utf8Glyphs();
+  if (settings_.charset == CharsetTier::kUtf8) return Utf8Glyphs();
+  if (settings_.charset == CharsetTier::kCp437) return Cp437Glyphs();
   // Line-drawing characters only where the terminal has them, as its acsc maps them.
   std::map<char, char> line_drawing;
   if (const char* acsc = Capability("acsc"); acsc != nullptr && Capability("smacs") != nullptr)
@@ -224,11 +238,14 @@ GlyphTable CursesConsole::ChooseGlyphs() const {
     GlyphCode& glyph = glyphs[b];
     auto byte = static_cast<uint8_t>(b);
     char32_t code_point = Cp437ToUnicode(byte);
-    // A locale that is not UTF-8 may still have the character (Latin-1 has é).
+    // A locale that is not UTF-8 may still have the character (Latin-1 has é); a
+    // UTF-8 one here is a terminal that was said to show only ASCII.
     char encoded[MB_LEN_MAX];
     std::mbstate_t state{};
-    std::size_t length =
-        code_point < 0x80 ? 1 : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
+    std::size_t length = code_point < 0x80 ? 1
+                         : locale_utf8_
+                             ? static_cast<std::size_t>(-1)
+                             : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
     auto found = line_drawing.find(LineDrawingCode(byte));
     if (code_point < 0x80) {
       glyph.bytes = std::string(1, static_cast<char>(code_point));
@@ -249,11 +266,8 @@ void CursesConsole::Draw() {
   if (rows_ < VideoPage::kRows || columns_ < VideoPage::kColumns) {
     // Too small for the page: a notice instead, and the page again once it fits.
     if (!notice_shown_) {
-      std::string notice =
-          program_name_ + " needs a terminal of at least 80 x 25; please enlarge the window.";
-      // Short of the last cell, so that the notice never scrolls.
-      notice.resize(std::min<std::size_t>(notice.size(), std::max(1, columns_ * rows_ - 1)));
-      output_ += Text("sgr0") + Text("clear") + notice + Text("civis");
+      output_ += Text("sgr0") + Text("clear") + SizeNotice(program_name_, columns_, rows_) +
+                 Text("civis");
       Send(output_);
       writer_->Forget();
       notice_shown_ = true;
@@ -295,7 +309,7 @@ void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys) {
 void CursesConsole::Pump(int timeout_ms) {
   std::vector<KeyStroke> keys;
   if (decoder_.Pending()) {
-    int64_t left_ms = last_byte_ms_ + KeyDecoder::kEscWaitMs - NowMs();
+    int64_t left_ms = last_byte_ms_ + EscapeWaitMs() - NowMs();
     if (left_ms <= 0) {
       decoder_.Timeout(keys);
       Enqueue(keys);
@@ -323,7 +337,7 @@ void CursesConsole::Pump(int timeout_ms) {
       runtime_.RaiseTermination(SIGHUP);
     }
   }
-  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= KeyDecoder::kEscWaitMs)
+  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs())
     decoder_.Timeout(keys);
   Enqueue(keys);
 }

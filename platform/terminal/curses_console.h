@@ -11,9 +11,11 @@
 
 #include "platform/terminal/console_host.h"
 #include "platform/program/host_signals.h"
+#include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/program/runtime.h"
 #include "platform/terminal/terminal_look.h"
+#include "platform/terminal/terminal_settings.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {
@@ -34,8 +36,8 @@ class CursesConsole : public ConsoleHost {
   bool Start(std::string& error);
   // Gives the terminal back exactly as it was found and leaves the alternate screen.
   void Shutdown();
-  // Whether the locale's characters are UTF-8.
-  bool Utf8() const { return utf8_; }
+  // The character set the page goes out in.
+  CharsetTier Charset() const { return settings_.charset; }
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
@@ -46,6 +48,11 @@ class CursesConsole : public ConsoleHost {
   void ReclaimTerminal() override;
 
  private:
+  // A string capability of the terminal; nullptr when it has none.
+  const char* Capability(const char* name) const { return terminal_.String(name); }
+  // A capability without its padding; "" when the terminal has none.
+  std::string Text(const char* name) const;
+  std::vector<KeySequence> TerminalKeys() const;
   GlyphTable ChooseGlyphs() const;
   TerminalCodes ReadCodes() const;
   void Draw();
@@ -56,13 +63,19 @@ class CursesConsole : public ConsoleHost {
   // timeout_ms (-1: until something comes).
   void Pump(int timeout_ms);
   void Enqueue(const std::vector<KeyStroke>& keys);
+  // How long what the decoder holds may wait for the rest (ESCDELAY).
+  int EscapeWaitMs() const {
+    return decoder_.SequenceBegun() ? settings_.waits.sequence_ms : settings_.waits.lone_ms;
+  }
 
   Runtime& runtime_;
   HostSignals& signals_;
   std::string program_name_;
   bool started_ = false;
   bool released_ = false;
-  bool utf8_ = true;
+  CursesTerminal terminal_;
+  TerminalSettings settings_;
+  bool locale_utf8_ = true;  // the locale's own characters are UTF-8
   bool input_closed_ = false;
   termios startup_termios_{};
   termios program_termios_{};

@@ -210,6 +210,11 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyStroke>& out) {
   held_.erase(0, at);
 }
 
+bool KeyDecoder::SequenceBegun() const {
+  if (held_.size() >= 2 && held_[0] == kEsc) return held_[1] == '[' || held_[1] == 'O';
+  return !held_.empty() && !single_byte_ && static_cast<uint8_t>(held_[0]) >= 0xC2;
+}
+
 void KeyDecoder::Timeout(std::vector<KeyStroke>& out) {
   if (held_.size() == 1 && held_[0] == kEsc) {
     out.push_back(KeyStroke{27, 0});

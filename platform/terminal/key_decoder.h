@@ -87,9 +87,6 @@ extern const std::array<KeyCapability, 23> kKeyCapabilities;
 // are dropped. Ctrl-C comes out as the key 3; the caller treats it as Ctrl-Break.
 class KeyDecoder {
  public:
-  // How long a lone Esc (or a cut-off sequence) waits for the rest.
-  static constexpr int kEscWaitMs = 50;
-
   // terminal_keys: the sequences of the terminal in use, from its terminfo entry;
   // they take precedence over the built-in xterm, rxvt and Linux console forms.
   // single_byte: the typed bytes are not UTF-8 but one byte per character in the
@@ -102,6 +99,10 @@ class KeyDecoder {
   void Feed(std::string_view bytes, std::vector<KeyStroke>& out);
   // Whether bytes are held for the rest of a sequence or character.
   bool Pending() const { return !held_.empty(); }
+  // Whether what is held is surely the start of something longer: ESC [, ESC O,
+  // or the first bytes of a UTF-8 character. The caller waits longer for the rest
+  // of those than for what may be a lone Esc.
+  bool SequenceBegun() const;
   // The wait passed with nothing more: a lone Esc becomes Esc, Esc and a letter or
   // digit the Alt key, anything else held is dropped.
   void Timeout(std::vector<KeyStroke>& out);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/terminal/mono_look.h"
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
@@ -189,7 +190,8 @@ ScreenWriter::ScreenWriter(TerminalCodes codes, GlyphTable glyphs)
   }
   for (auto [sequence, parameters] :
        {std::pair{&codes_.bold, &bold_param_}, std::pair{&codes_.blink, &blink_param_},
-        std::pair{&codes_.reverse, &reverse_param_}}) {
+        std::pair{&codes_.reverse, &reverse_param_},
+        std::pair{&codes_.underline, &underline_param_}}) {
     if (!sequence->empty()) sgr_combined_ = sgr_combined_ && SgrParameters(*sequence, *parameters);
   }
   if (!codes_.line_drawing_on.empty())
@@ -214,9 +216,10 @@ ScreenWriter::Pen ScreenWriter::PenOf(uint8_t attr) const {
   Pen pen;
   pen.blink = (attr & 0x80) != 0;
   if (codes_.colours == 0) {
-    // No colours: light backgrounds as reverse, bright as bold.
-    pen.reverse = (attr & 0x70) != 0;
-    pen.bold = (attr & 0x08) != 0;
+    MonoLook look = MonoLookOf(attr);
+    pen.reverse = look.reverse;
+    pen.bold = look.bold;
+    pen.underline = look.underline && !codes_.underline.empty();
     return pen;
   }
   TerminalLook look = LookOf(attr, codes_.colours);
@@ -239,7 +242,8 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
   // An attribute that goes off, or a colour that goes back to the terminal's own,
   // needs everything reset first.
   bool reset = !pen_known_ || (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
-               (pen_.reverse && !pen.reverse) || (pen.foreground < 0 && pen_.foreground >= 0) ||
+               (pen_.reverse && !pen.reverse) || (pen_.underline && !pen.underline) ||
+               (pen.foreground < 0 && pen_.foreground >= 0) ||
                (pen.background < 0 && pen_.background >= 0);
   if (sgr_combined_) {
     Pen base = reset ? Pen{} : pen_;
@@ -252,6 +256,7 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
     if (pen.bold && !base.bold) add(bold_param_);
     if (pen.blink && !base.blink) add(blink_param_);
     if (pen.reverse && !base.reverse) add(reverse_param_);
+    if (pen.underline && !base.underline) add(underline_param_);
     if (pen.foreground >= 0 && pen.foreground != base.foreground)
       add(foreground_params_[pen.foreground]);
     if (pen.background >= 0 && pen.background != base.background)
@@ -264,6 +269,7 @@ void ScreenWriter::SetPen(const Pen& pen, std::string& out) {
     if (pen.bold && !pen_.bold) out += codes_.bold;
     if (pen.blink && !pen_.blink) out += codes_.blink;
     if (pen.reverse && !pen_.reverse) out += codes_.reverse;
+    if (pen.underline && !pen_.underline) out += codes_.underline;
     if (pen.foreground >= 0 && pen.foreground != pen_.foreground)
       out += codes_.foreground(pen.foreground);
     if (pen.background >= 0 && pen.background != pen_.background)
@@ -313,7 +319,7 @@ void ScreenWriter::MoveTo(int row, int column, const VideoPage& page, std::strin
       for (int c = column_; fits && c < column; ++c) {
         uint8_t ch = page.Char(c + 1, row + 1);
         const GlyphCode& glyph = glyphs_[ch];
-        fits = PenOf(page.Attr(c + 1, row + 1)) == pen_ &&
+        fits = !glyph.may_not_advance && PenOf(page.Attr(c + 1, row + 1)) == pen_ &&
                (!uses_line_drawing_ ||
                 line_drawing_ == (glyph.line_drawing ? Known::kOn : Known::kOff));
         again += glyph.bytes;
@@ -404,7 +410,8 @@ void ScreenWriter::Update(const VideoPage& page, const CursorState& cursor, std:
       // The changed cells that follow with the same character and attribute.
       int more = 0;
       for (int next = column + 1;
-           next < VideoPage::kColumns && changed(next, row) && page.Char(next + 1, row + 1) == ch &&
+           next < VideoPage::kColumns && !glyphs_[ch].may_not_advance && changed(next, row) &&
+           page.Char(next + 1, row + 1) == ch &&
            page.Attr(next + 1, row + 1) == attr && !ScrollsWhenWritten(row, next);
            ++next)
         ++more;
@@ -424,6 +431,7 @@ void ScreenWriter::Update(const VideoPage& page, const CursorState& cursor, std:
         }
       }
       Advance(1 + more);
+      if (glyphs_[ch].may_not_advance) row_ = column_ = -1;
       column += more;
     }
   }

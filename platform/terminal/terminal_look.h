@@ -54,6 +54,7 @@ struct TerminalCodes {
   std::string clear;
   std::string plain;  // sgr0
   std::string bold, blink, reverse;
+  std::string underline;  // smul; used only without colours
   std::string hide_cursor, show_cursor;
   std::string line_drawing_on, line_drawing_off;  // smacs, rmacs
   std::string margins_off, margins_on;            // rmam, smam
@@ -68,6 +69,9 @@ struct TerminalCodes {
 struct GlyphCode {
   std::string bytes;
   bool line_drawing = false;  // bytes of the line-drawing set, between smacs and rmacs
+  // A control byte that some terminals show and others ignore: where the cursor
+  // is after it is not known.
+  bool may_not_advance = false;
 };
 using GlyphTable = std::array<GlyphCode, 256>;
 
@@ -105,6 +109,7 @@ class ScreenWriter {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    bool underline = false;
     bool operator==(const Pen&) const = default;
   };
   enum class Known { kUnknown, kOff, kOn };
@@ -123,7 +128,7 @@ class ScreenWriter {
   GlyphTable glyphs_;
   bool sgr_combined_ = false;  // the attribute strings are SGR and can be joined
   std::array<std::string, 16> foreground_params_{}, background_params_{};
-  std::string bold_param_, blink_param_, reverse_param_;
+  std::string bold_param_, blink_param_, reverse_param_, underline_param_;
   bool uses_line_drawing_ = false;
 
   int columns_ = VideoPage::kColumns;

@@ -1,0 +1,78 @@
+#include "platform/terminal/ansi_bbs_terminal.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace pelmorix {
+
+namespace {
+
+// What every ANSI-BBS client does. The values are string literals, whose NUL
+// lets them be handed out as C strings.
+constexpr TerminalString kAnsiBbsStrings[] = {
+    {"cup", "\x1b[%i%p1%d;%p2%dH"},
+    // ANSI.SYS homes the cursor on erase, a VT100 does not: the home is sent too.
+    {"clear", "\x1b[2J\x1b[H"},
+    {"cuf1", "\x1b[C"},
+    {"cuf", "\x1b[%p1%dC"},
+    {"sgr0", "\x1b[0m"},
+    {"bold", "\x1b[1m"},
+    {"blink", "\x1b[5m"},
+    {"rev", "\x1b[7m"},
+    {"smul", "\x1b[4m"},
+    {"setaf", "\x1b[3%p1%dm"},
+    {"setab", "\x1b[4%p1%dm"},
+    {"civis", "\x1b[?25l"},
+    {"cnorm", "\x1b[?25h"},
+    // Writing the bottom right cell scrolls; inserting a character pushes it there.
+    {"ich1", "\x1b[@"},
+    {"kcuu1", "\x1b[A"},
+    {"kcud1", "\x1b[B"},
+    {"kcuf1", "\x1b[C"},
+    {"kcub1", "\x1b[D"},
+    {"khome", "\x1b[H"},
+    {"kend", "\x1b[K"},
+    {"kich1", "\x1b[@"},
+    {"kpp", "\x1b[V"},
+    {"knp", "\x1b[U"},
+    {"kcbt", "\x1b[Z"},
+    {"kf1", "\x1bOP"},
+    {"kf2", "\x1bOQ"},
+    {"kf3", "\x1bOR"},
+    {"kf4", "\x1bOS"},
+    {"kf5", "\x1bOt"},
+    {"kf6", "\x1b[17~"},
+    {"kf7", "\x1b[18~"},
+    {"kf8", "\x1b[19~"},
+    {"kf9", "\x1b[20~"},
+    {"kf10", "\x1b[21~"},
+    {"kf11", "\x1b[23~"},
+    {"kf12", "\x1b[24~"},
+};
+
+constexpr BuiltInTerminal kAnsiBbs{
+    .strings = kAnsiBbsStrings,
+    .colours = 8,
+    .auto_margins = true,
+    .newline_glitch = false,
+};
+
+}  // namespace
+
+const char* BuiltInTerminal::String(std::string_view name) const {
+  auto found = std::find_if(strings.begin(), strings.end(),
+                            [name](const TerminalString& s) { return s.name == name; });
+  return found == strings.end() ? nullptr : found->value.data();
+}
+
+const BuiltInTerminal* BuiltInTerminalFor(std::string_view term) {
+  std::string name(term);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (name == "ansi-bbs" || name.starts_with("syncterm")) return &kAnsiBbs;
+  return nullptr;
+}
+
+}  // namespace pelmorix

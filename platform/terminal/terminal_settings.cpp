@@ -1,0 +1,47 @@
+#include "platform/terminal/terminal_settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace pelmorix {
+
+namespace {
+
+constexpr int kMaxEscDelayMs = 10000;
+constexpr int kMinSequenceWaitMs = 500;
+
+bool Off(std::string_view value) {
+  if (value == "0") return true;
+  if (value.size() != 3) return false;
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  return lower(value[0]) == 'o' && lower(value[1]) == 'f' && lower(value[2]) == 'f';
+}
+
+}  // namespace
+
+EscapeWaits EscapeWaitsFrom(const char* escdelay) {
+  EscapeWaits waits;
+  if (escdelay != nullptr) {
+    std::string_view text(escdelay);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty() && value >= 0)
+      waits.lone_ms = std::min(value, kMaxEscDelayMs);
+  }
+  waits.sequence_ms = std::max(kMinSequenceWaitMs, 2 * waits.lone_ms);
+  return waits;
+}
+
+TerminalSettings ReadTerminalSettings(const TerminalEnvironment& environment) {
+  return TerminalSettings{
+      .charset = ChooseCharsetTier({.setting = environment.charset,
+                                    .term = environment.term,
+                                    .codeset = environment.codeset}),
+      .monochrome = environment.no_color != nullptr && *environment.no_color != 0,
+      .repeat = environment.repeat == nullptr || !Off(environment.repeat),
+      .waits = EscapeWaitsFrom(environment.escdelay),
+  };
+}
+
+}  // namespace pelmorix
