@@ -24,10 +24,16 @@ OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[@-~]|\][^\x07\x1b]*(\x07|\x1b\\)|.)
 
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "bold", "blink")
+    __slots__ = ("ch", "fg", "bg", "bold", "blink", "reverse", "underline")
 
-    def __init__(self, ch, fg, bg, bold, blink):
+    def __init__(self, ch, fg, bg, bold, blink, reverse=False, underline=False):
         self.ch, self.fg, self.bg, self.bold, self.blink = ch, fg, bg, bold, blink
+        self.reverse, self.underline = reverse, underline
+
+    def mono(self):
+        """What a terminal without colours shows: the attributes that are on."""
+        names = ("bold", "blink", "reverse", "underline")
+        return " ".join(n for n in names if getattr(self, n)) or "plain"
 
     def pc_attr(self, bold_is_bright=False):
         """The PC attribute byte the cell shows; default colours count as 7 on 0."""
@@ -43,7 +49,7 @@ def parse_capture(text, width, height):
     """Turns `capture-pane -p -e -N` output into rows of Cells."""
     rows = []
     fg = bg = None
-    bold = blink = False
+    bold = blink = reverse = underline = False
     line_drawing = False
     for line in text.split("\n")[:height]:
         cells = []
@@ -57,7 +63,7 @@ def parse_capture(text, width, height):
                     p = params[k]
                     if p == 0:
                         fg = bg = None
-                        bold = blink = False
+                        bold = blink = reverse = underline = False
                     elif p == 1:
                         bold = True
                     elif p == 22:
@@ -66,6 +72,14 @@ def parse_capture(text, width, height):
                         blink = True
                     elif p == 25:
                         blink = False
+                    elif p == 4:
+                        underline = True
+                    elif p == 24:
+                        underline = False
+                    elif p == 7:
+                        reverse = True
+                    elif p == 27:
+                        reverse = False
                     elif 30 <= p <= 37:
                         fg = p - 30
                     elif p == 39:
@@ -96,7 +110,7 @@ def parse_capture(text, width, height):
                 i = m.end() if m else i + 1
                 continue
             ch = LINE_DRAWING.get(line[i], line[i]) if line_drawing else line[i]
-            cells.append(Cell(ch, fg, bg, bold, blink))
+            cells.append(Cell(ch, fg, bg, bold, blink, reverse, underline))
             i += 1
         while len(cells) < width:
             cells.append(Cell(" ", None, None, False, False))
