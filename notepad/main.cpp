@@ -4,7 +4,7 @@
 #include "notepad/notepad.h"
 #include "notepad/shell_presence.h"
 #include "notepad/usage.h"
-#include "platform/memory/heap.h"
+#include "platform/memory/stack_heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/program/host_program.h"

@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "platform/memory/arena.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_version.h"
 #include "platform/memory/emulated_ems.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"

@@ -2,7 +2,7 @@
 
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/program/runtime.h"
 #include "shell/launcher.h"
 #include "shell/menu_file.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/memory/heap.h"
+#include "platform/memory/stack_heap.h"
 
 namespace pelmorix {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos/dos_error.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/process/dos_process.h"
 #include "platform/program/host_signals.h"
 

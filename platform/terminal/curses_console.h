@@ -13,7 +13,7 @@
 #include "platform/program/host_signals.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/program/runtime.h"
-#include "platform/terminal/terminal_look.h"
+#include "platform/terminal/screen_writer.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

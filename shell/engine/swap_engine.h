@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory/arena.h"
+#include "platform/memory/memory_block.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/process/dos_process.h"
 #include "platform/memory/ems.h"
 #include "platform/program/runtime.h"

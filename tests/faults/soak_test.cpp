@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/memory/arena.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/memory/emulated_ems.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"

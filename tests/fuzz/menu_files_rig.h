@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/memory/heap.h"
+#include "platform/memory/stack_heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/program/runtime.h"

@@ -17,7 +17,7 @@
 #include "notepad/notepad.h"
 #include "notepad/shell_presence.h"
 #include "platform/doubles/faulty_files.h"
-#include "platform/memory/heap.h"
+#include "platform/memory/stack_heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/page_text.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_version.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/virtual_clock.h"

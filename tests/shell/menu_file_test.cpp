@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/heap.h"
+#include "platform/memory/stack_heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/page_text.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory/heap.h"
+#include "platform/memory/stack_heap.h"
 #include "platform/doubles/page_text.h"
 #include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"

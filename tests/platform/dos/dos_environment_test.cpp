@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_version.h"
 
 namespace pelmorix {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_look.h"
+#include "platform/terminal/screen_writer.h"
 
 namespace pelmorix {
 namespace {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/dos/dos_error.h"
+
+namespace pelmorix {
+
+// DOS function 4Ah on the program's own block, as the swap engine uses it.
+class MemoryBlock {
+ public:
+  virtual ~MemoryBlock() = default;
+  // The first byte of the swap region, above the resident part.
+  virtual std::byte* SwapBoundary() const = 0;
+  // Down to the resident part: the swap region becomes inaccessible and its
+  // memory goes back to the host. kNotEnoughMemory when refused.
+  virtual DosError Shrink() = 0;
+  // Back to the whole block; the region reads as zeros until the image is copied
+  // back. kNotEnoughMemory when refused.
+  virtual DosError Grow() = 0;
+};
+
+}  // namespace pelmorix
