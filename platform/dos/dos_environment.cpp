@@ -1,6 +1,6 @@
-#include <cctype>
-
 #include "platform/dos/dos_environment.h"
+
+#include <cctype>
 
 namespace pelmorix {
 

@@ -1,5 +1,12 @@
 #pragma once
 
+// Area memory: the program's memory block, its heap and expanded memory.
+// Interface: memory_block.h (this file: DOS function 4Ah), heap.h, ems.h; plain
+// logic in stack_heap.h.
+// Host adapters: arena.h (the block as one host mapping) and emulated_ems.h (the
+// EMS driver over shared memory), both mapping host memory.
+// Doubles: platform/doubles/faulty_memory_block.h, platform/doubles/faulty_ems.h.
+
 #include <cstddef>
 
 #include "platform/dos/dos_error.h"

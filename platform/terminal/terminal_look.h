@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace pelmorix {
 
 // How one PC attribute byte is shown on a terminal, in the terminal's colour numbers.

@@ -19,8 +19,8 @@
 #include "shell/saved_directory.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
-#include "tests/support/dos_test_support.h"
 #include "tests/shell/shell_rig.h"
+#include "tests/support/dos_test_support.h"
 
 namespace pelmorix {
 
