@@ -1,12 +1,12 @@
 #include <string>
 
 #include "notepad/notepad.h"
-#include "notepad/notepad_colours.h"
+#include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
 
 namespace pelmorix {
 
-using namespace notepad_colours;
+using namespace pc_colours;
 
 namespace {
 

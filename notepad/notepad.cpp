@@ -1,11 +1,11 @@
 #include "notepad/notepad.h"
 
-#include "notepad/notepad_colours.h"
+#include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
 
 namespace pelmorix {
 
-using namespace notepad_colours;
+using namespace pc_colours;
 
 namespace {
 

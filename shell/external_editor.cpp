@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
 
 namespace pelmorix {
 
 namespace {
-constexpr int16_t kBlue = 1, kGreen = 2, kLightGreen = 10, kYellow = 14, kWhite = 15;
+using namespace pc_colours;
 }  // namespace
 
 void ExternalEditor::DefineEditor() {

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "platform/dos/pascal_file.h"
+#include "platform/video/pc_colours.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kCyan = 3, kLightGreen = 10, kLightRed = 12, kYellow = 14,
-                  kWhite = 15;
+using namespace pc_colours;
 
 constexpr uint32_t kInvalidRecordMs = 1000;
 

@@ -1,5 +1,7 @@
 #include "shell/shell.h"
 
+#include "platform/video/pc_colours.h"
+
 namespace pelmorix {
 
 namespace {
@@ -7,9 +9,7 @@ namespace {
 constexpr uint8_t kLightShade = 0xB0;
 constexpr int kBackgroundCells = 80 * 24;
 
-// Colours of the PC text modes.
-constexpr int16_t kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kLightGrey = 7, kLightGreen = 10,
-                  kYellow = 14, kWhite = 15;
+using namespace pc_colours;
 
 constexpr uint32_t kTitleMs = 4000;
 constexpr int16_t kPullDownTop = 3;

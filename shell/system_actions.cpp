@@ -1,12 +1,13 @@
 #include "shell/system_actions.h"
 
+#include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kLightGrey = 7, kLightGreen = 10, kWhite = 15;
+using namespace pc_colours;
 
 constexpr std::size_t kInterpreterCapacity = 80;
 constexpr uint32_t kNoticeMs = 2000;

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "platform/video/pc_colours.h"
+
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kGreen = 2, kLightGrey = 7, kLightGreen = 10, kYellow = 14,
-                  kWhite = 15;
+using namespace pc_colours;
 
 constexpr uint8_t kLightShade = 0xB0;
 constexpr uint32_t kNoItemsMs = 1500;

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/video/pc_colours.h"
+
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kLightGreen = 10, kYellow = 14, kWhite = 15;
+using namespace pc_colours;
 
 // The typed parameter is a short string of 12 characters.
 constexpr std::size_t kParameterCapacity = 12;
