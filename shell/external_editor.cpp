@@ -13,7 +13,15 @@ using namespace pc_colours;
 
 void ExternalEditor::DefineEditor() {
   TextScreen& screen = toolkit_.Screen();
-  toolkit_.OpenWindow(10, 12, 70, 16, 2, 1, kWhite, kYellow, kBlue, kGreen, kLightGreen, kBlue, "");
+  toolkit_.OpenWindow({.area = {10, 12, 70, 16},
+                       .frame_style = 2,
+                       .header_lines = 1,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kGreen,
+                       .frame_foreground = kLightGreen,
+                       .frame_background = kBlue});
   toolkit_.WriteCentered(1, "Editor to use");
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);

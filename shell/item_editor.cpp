@@ -54,8 +54,15 @@ enum class Answer { kChanged, kKept, kOther };
 Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& question,
                 MenuItem& copy, int16_t record, RecordFile& file) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow(10, 7, 50, 12, 2, 1, kLightGreen, kBlack, kCyan, kBlack, kLightGreen, kCyan,
-                     "");
+  toolkit.OpenWindow({.area = {10, 7, 50, 12},
+                      .frame_style = 2,
+                      .header_lines = 1,
+                      .foreground = kLightGreen,
+                      .mark_foreground = kBlack,
+                      .background = kCyan,
+                      .bar_background = kBlack,
+                      .frame_foreground = kLightGreen,
+                      .frame_background = kCyan});
   screen.SetForeground(kWhite);
   toolkit.WriteMarked(2, 1, question.label);
   screen.SetForeground(kBlue);
@@ -87,7 +94,14 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& qu
 void ItemEditor::AddMenuItem() {
   if (table_.ItemCount >= MenuTable::kMaxItems) return;
   TextScreen& screen = toolkit_.Screen();
-  toolkit_.OpenWindow(10, 10, 70, 15, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit_.OpenWindow({.area = {10, 10, 70, 15},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue});
   screen.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new records");
   ++table_.ItemCount;
@@ -96,8 +110,15 @@ void ItemEditor::AddMenuItem() {
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);
   toolkit_.WriteMarked(2, 2, "PATH      <Include DRIVE   >   : ");
-  toolkit_.OpenWindow(16, 19, 75, 19, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue,
-                      " Do not enter a trailing backslash at the end of your path");
+  toolkit_.OpenWindow({.area = {16, 19, 75, 19},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue,
+                       .text = " Do not enter a trailing backslash at the end of your path"});
   // The key is taken whole: a scan code left behind would be typed into the path
   // as a letter by the line input that follows.
   toolkit_.GetKey();
@@ -130,8 +151,15 @@ void ItemEditor::AddMenuItem() {
 void ItemEditor::ListMenuItems() {
   TextScreen& screen = toolkit_.Screen();
   toolkit_.OpenWindow(
-      2, 11, 79, 22, 2, 0, kLightGreen, kBlack, kBlue, kBlack, kLightGreen, kBlue,
-      "M #   Path                     Run File          Param      Menu Item Name ");
+      {.area = {2, 11, 79, 22},
+       .frame_style = 2,
+       .foreground = kLightGreen,
+       .mark_foreground = kBlack,
+       .background = kBlue,
+       .bar_background = kBlack,
+       .frame_foreground = kLightGreen,
+       .frame_background = kBlue,
+       .text = "M #   Path                     Run File          Param      Menu Item Name "});
   screen.NewLine();
   screen.SetForeground(kWhite);
   for (int k = 1; k <= table_.ItemCount && k <= MenuTable::kMaxItems; ++k) {
@@ -156,7 +184,14 @@ void ItemEditor::EditMenuItem() {
   if (table_.ItemCount <= 0) return;
   TextScreen& screen = toolkit_.Screen();
   Runtime& runtime = services_.runtime;
-  toolkit_.OpenWindow(20, 11, 60, 21, 2, 0, kWhite, kBlack, kBlue, kBlack, kLightGreen, kBlue, "");
+  toolkit_.OpenWindow({.area = {20, 11, 60, 21},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kBlack,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kLightGreen,
+                       .frame_background = kBlue});
   screen.SetForeground(kYellow);
   toolkit_.WriteCentered(1, "Pelmorix Menu Editor");
 

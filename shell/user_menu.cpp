@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/video/pc_colours.h"
+#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -38,8 +39,8 @@ void UserMenu::RunUserMenu(Shell& shell) {
   TextScreen& screen = toolkit.Screen();
   menu_files_.ReadMenuFile();
   if (table_.ItemCount <= 0) {
-    toolkit.OpenWindow(15, 10, 65, 10, 0, 1, kBlack, kBlack, kLightGrey, kBlack, kWhite, kWhite,
-                       "   Use the Add Record option generate new menu.");
+    toolkit.OpenWindow(
+        NoticeBar({15, 10, 65, 10}, "   Use the Add Record option generate new menu."));
     screen.Pause(kNoItemsMs);
     toolkit.CloseWindow();
     return;
@@ -50,8 +51,7 @@ void UserMenu::RunUserMenu(Shell& shell) {
   screen.SetForeground(kLightGrey);
   screen.SetBackground(kBlack);
   DrawShadow(screen, x1, x2);
-  toolkit.OpenWindow(x1, kTop, x2, kBottom, 1, 0, kWhite, kYellow, kBlue, kGreen, kLightGreen,
-                     kBlue, kMenuText);
+  toolkit.OpenWindow(PullDownWindow({x1, kTop, x2, kBottom}, kMenuText));
   ShowUserMenuItems(toolkit);
 
   int16_t highlighted = 0;

@@ -38,7 +38,15 @@ constexpr WarningText kLocalWarning = {" PELMORIX, if you have any nodes up. Fai
                                        " in Local mode. Example bat:                       "};
 
 void OpenWarning(Toolkit& toolkit) {
-  toolkit.OpenWindow(28, 11, 78, 22, 2, 1, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit.OpenWindow({.area = {28, 11, 78, 22},
+                      .frame_style = 2,
+                      .header_lines = 1,
+                      .foreground = kWhite,
+                      .mark_foreground = kBlack,
+                      .background = kBlue,
+                      .bar_background = kBlack,
+                      .frame_foreground = kWhite,
+                      .frame_background = kBlue});
 }
 
 void WriteWarningLines(Toolkit& toolkit, const WarningText& text) {
@@ -91,7 +99,15 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
 void WcreNum(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
   toolkit.ShowCursor();
-  toolkit.OpenWindow(30, 14, 65, 15, 2, 1, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit.OpenWindow({.area = {30, 14, 65, 15},
+                      .frame_style = 2,
+                      .header_lines = 1,
+                      .foreground = kWhite,
+                      .mark_foreground = kBlack,
+                      .background = kBlue,
+                      .bar_background = kBlack,
+                      .frame_foreground = kWhite,
+                      .frame_background = kBlue});
   toolkit.WriteCentered(1, kParameterPrompt);
   screen.SetForeground(kLightGreen);
   std::string parameter = screen.ReadField(kParameterCapacity);

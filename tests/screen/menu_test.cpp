@@ -10,6 +10,28 @@ using Lines = std::vector<std::string>;
 
 constexpr std::string_view kMainItems = "{W}c-Utils|{U}serMenu|{E}ditor|{S}ystem|{Q}uit";
 
+// The shell's bar: white on blue, yellow hot letters, the current item on light grey.
+constexpr BarMenuSpec kShellBar = {.row = 1,
+                                   .start_column = 7,
+                                   .foreground = 15,
+                                   .hot_foreground = 14,
+                                   .background = 1,
+                                   .bar_background = 7,
+                                   .items = kMainItems};
+
+// A menu window: white on blue, yellow marks, in a light green single frame.
+constexpr WindowSpec MenuWindow(TextArea area, std::string_view text) {
+  return {.area = area,
+          .frame_style = 1,
+          .foreground = 15,
+          .mark_foreground = 14,
+          .background = 1,
+          .bar_background = 2,
+          .frame_foreground = 10,
+          .frame_background = 1,
+          .text = text};
+}
+
 // One key of a script: a character, or an extended key by its scan code.
 struct Stroke {
   uint8_t ch;
@@ -49,8 +71,14 @@ TEST_F(MenuTest, KeysOfTheBarAndTheLineChooserAsTabled) {
       {"a negative start counts as 0", -5, {{13}}, 0},
   };
   BarMenu bar;
-  toolkit.InitBarMenu(bar, 1, 0, 1, 15, 14, 1, 7, "{A}lpha|{B}eta|{G}amma|{B}eta2");
-  toolkit.OpenWindow(10, 5, 20, 8, 1, 0, 15, 14, 1, 2, 10, 1, "(Alpha|(Beta|(Gamma|(Beta2");
+  toolkit.InitBarMenu(bar, {.row = 1,
+                            .start_column = 1,
+                            .foreground = 15,
+                            .hot_foreground = 14,
+                            .background = 1,
+                            .bar_background = 7,
+                            .items = "{A}lpha|{B}eta|{G}amma|{B}eta2"});
+  toolkit.OpenWindow(MenuWindow({10, 5, 20, 8}, "(Alpha|(Beta|(Gamma|(Beta2"));
   for (const Row& row : rows) {
     for (bool on_bar : {true, false}) {
       for (const Stroke& key : row.keys)
@@ -69,7 +97,7 @@ TEST_F(MenuTest, TheShellBarIsSpacedAndDrawnAsComputed) {
   screen.SetForeground(3);
   screen.MoveCursor(30, 12);
   BarMenu bar;
-  toolkit.InitBarMenu(bar, 1, 0, 7, 15, 14, 1, 7, kMainItems);
+  toolkit.InitBarMenu(bar, kShellBar);
   EXPECT_EQ(bar.Spacing, 14);
   EXPECT_EQ(bar.LastItem, 4);
   EXPECT_EQ(bar.HotLetters.Str(), "WUESQ");
@@ -98,7 +126,7 @@ TEST_F(MenuTest, TheShellBarIsSpacedAndDrawnAsComputed) {
 
 TEST_F(MenuTest, RunBarMenuHighlightsTheCurrentItemAndLeavesItUnhighlighted) {
   BarMenu bar;
-  toolkit.InitBarMenu(bar, 1, 0, 7, 15, 14, 1, 7, kMainItems);
+  toolkit.InitBarMenu(bar, kShellBar);
   console.Extended(kScanRight).Key('w');
   EXPECT_EQ(toolkit.RunBarMenu(bar, 0), 0);
   ASSERT_EQ(console.Snapshots().size(), 2u);
@@ -111,7 +139,12 @@ TEST_F(MenuTest, RunBarMenuHighlightsTheCurrentItemAndLeavesItUnhighlighted) {
 
 TEST_F(MenuTest, BarWithoutMarksTakesTheCharacterRightAfterEachBar) {
   BarMenu bar;
-  toolkit.InitBarMenu(bar, 25, 10, 0, 7, 7, 0, 7, "ab| cd|ef|");
+  toolkit.InitBarMenu(bar, {.row = 25,
+                            .spacing = 10,
+                            .foreground = 7,
+                            .hot_foreground = 7,
+                            .bar_background = 7,
+                            .items = "ab| cd|ef|"});
   EXPECT_EQ(bar.HotLetters.Str(), "a E");
   EXPECT_EQ(bar.StartColumn, 1);
   EXPECT_EQ(bar.LastItem, 3);
@@ -124,7 +157,10 @@ TEST_F(MenuTest, BarWithoutMarksTakesTheCharacterRightAfterEachBar) {
 
 TEST_F(MenuTest, ChooseLineHighlightsTheWholeRowBelowTheHeader) {
   // Header line 1; BarBackground 10 shows as green.
-  toolkit.OpenWindow(10, 5, 19, 8, 1, 1, 15, 14, 1, 10, 10, 1, "Head| x| y| z");
+  WindowSpec menu = MenuWindow({10, 5, 19, 8}, "Head| x| y| z");
+  menu.header_lines = 1;
+  menu.bar_background = 10;
+  toolkit.OpenWindow(menu);
   console.Extended(kScanDown).Key('+').Key(13);
   EXPECT_EQ(toolkit.ChooseLine(0), 1);
   ASSERT_EQ(console.Snapshots().size(), 3u);
@@ -140,7 +176,9 @@ TEST_F(MenuTest, ChooseLineHighlightsTheWholeRowBelowTheHeader) {
 TEST_F(MenuTest, HotLettersCountFromTheFirstLineWhateverTheHeader) {
   // Hot letters H, X, Y, Z: H (index 0) chooses choice 0; Z (index 3) is past the
   // last choice and goes on.
-  toolkit.OpenWindow(10, 5, 19, 8, 1, 1, 15, 14, 1, 2, 10, 1, "Head| x| y| z");
+  WindowSpec menu = MenuWindow({10, 5, 19, 8}, "Head| x| y| z");
+  menu.header_lines = 1;
+  toolkit.OpenWindow(menu);
   console.Type("zh");
   EXPECT_EQ(toolkit.ChooseLine(2), 0);
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -158,7 +196,7 @@ TEST_F(MenuTest, MarkedMenusTakeTheSpaceBarAndTheLeftBrace) {
       {"(Y)es|(N)o", "n", 1},
   };
   for (const Row& row : rows) {
-    toolkit.OpenWindow(10, 5, 19, 6, 1, 0, 15, 14, 1, 2, 10, 1, row.text);
+    toolkit.OpenWindow(MenuWindow({10, 5, 19, 6}, row.text));
     console.Type(row.keys);
     EXPECT_EQ(toolkit.ChooseLine(0), row.result) << row.text << " keys " << row.keys;
     EXPECT_EQ(console.KeysLeft(), 0u) << row.text;

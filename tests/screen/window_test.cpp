@@ -10,7 +10,15 @@ using Lines = std::vector<std::string>;
 
 TEST_F(WindowTest, OpeningDrawsTheFrameOutsideTheAreaAndTheMarkedText) {
   screen.SetForeground(3);
-  toolkit.OpenWindow(5, 3, 12, 5, 1, 0, 15, 14, 1, 2, 10, 4, " {M}ake| Ne{x}t");
+  toolkit.OpenWindow({.area = {5, 3, 12, 5},
+                      .frame_style = 1,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 1,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 4,
+                      .text = " {M}ake| Ne{x}t"});
   EXPECT_EQ(TextGrid(page, 4, 2, 13, 6), (Lines{
                                              "┌────────┐",
                                              "│ Make   │",
@@ -38,7 +46,11 @@ TEST_F(WindowTest, FrameStyleIsClampedToNoneSingleOrDouble) {
     const char* top_left;
   } rows[] = {{5, 2, "╔"}, {2, 2, "╔"}, {1, 1, "┌"}, {0, 0, " "}, {-1, 0, " "}};
   for (const Row& row : rows) {
-    toolkit.OpenWindow(10, 10, 20, 12, row.style, 0, 7, 7, 0, 0, 7, 0, "");
+    toolkit.OpenWindow({.area = {10, 10, 20, 12},
+                        .frame_style = row.style,
+                        .foreground = 7,
+                        .mark_foreground = 7,
+                        .frame_foreground = 7});
     EXPECT_EQ(toolkit.Windows().Top()->FrameStyle, row.stored) << "style " << row.style;
     EXPECT_EQ(RowText(page, 9, 9, 9), row.top_left) << "style " << row.style;
     toolkit.CloseWindow();
@@ -52,10 +64,26 @@ TEST_F(WindowTest, ClosingPutsBackTheWholeScreenAreaAttributeAndCursor) {
   screen.SetBackground(2);
   screen.MoveCursor(4, 6);
   const VideoPage before_a = page;
-  toolkit.OpenWindow(10, 5, 30, 10, 2, 0, 15, 14, 1, 2, 10, 1, "A");
+  toolkit.OpenWindow({.area = {10, 5, 30, 10},
+                      .frame_style = 2,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 1,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 1,
+                      .text = "A"});
   screen.MoveCursor(3, 2);
   const VideoPage before_b = page;
-  toolkit.OpenWindow(20, 8, 50, 12, 1, 0, 15, 14, 4, 2, 10, 1, "B");
+  toolkit.OpenWindow({.area = {20, 8, 50, 12},
+                      .frame_style = 1,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 4,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 1,
+                      .text = "B"});
   // Drawing outside B, even on the bar row of the whole screen, is undone by closing B.
   screen.SetArea(1, 1, 80, 25);
   screen.WriteText("scribble");
@@ -84,10 +112,24 @@ TEST_F(WindowTest, ClosingPutsBackTheWholeScreenAreaAttributeAndCursor) {
 
 TEST_F(WindowTest, AnEleventhWindowIsIgnored) {
   for (int k = 0; k < 10; ++k)
-    toolkit.OpenWindow(2 + k, 2 + k, 30 + k, 10 + k, 1, 0, 7, 7, k % 8, 0, 7, 0, "w");
+    toolkit.OpenWindow({.area = {2 + k, 2 + k, 30 + k, 10 + k},
+                        .frame_style = 1,
+                        .foreground = 7,
+                        .mark_foreground = 7,
+                        .background = static_cast<int16_t>(k % 8),
+                        .frame_foreground = 7,
+                        .text = "w"});
   const VideoPage before = page;
   const TextArea area = screen.Area();
-  toolkit.OpenWindow(40, 2, 70, 5, 2, 0, 15, 14, 4, 2, 10, 4, "eleventh");
+  toolkit.OpenWindow({.area = {40, 2, 70, 5},
+                      .frame_style = 2,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 4,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 4,
+                      .text = "eleventh"});
   EXPECT_EQ(toolkit.Windows().Count, 10);
   EXPECT_EQ(page, before);
   EXPECT_EQ(screen.Area(), area);
@@ -101,7 +143,11 @@ TEST_F(WindowTest, AFullHeapStopsTheProgramWithRunTimeError203) {
   StackHeap small_heap(small.data(), small.size());
   Toolkit small_toolkit(screen, small_heap, runtime);
   try {
-    small_toolkit.OpenWindow(10, 10, 20, 12, 1, 0, 7, 7, 0, 0, 7, 0, "");
+    small_toolkit.OpenWindow({.area = {10, 10, 20, 12},
+                              .frame_style = 1,
+                              .foreground = 7,
+                              .mark_foreground = 7,
+                              .frame_foreground = 7});
     FAIL() << "the window opened without its screen copy";
   } catch (const ProgramEnded& ended) {
     EXPECT_EQ(ended.exit_code, 203);
@@ -131,7 +177,11 @@ TEST(HotLetters, DerivedFromParenthesesElseFromLineStarts) {
 }
 
 TEST_F(WindowTest, WriteMarkedWritesLinesAndMarksButNeverTheMarks) {
-  toolkit.OpenWindow(10, 10, 20, 11, 0, 0, 7, 12, 1, 0, 7, 0, "");
+  toolkit.OpenWindow({.area = {10, 10, 20, 11},
+                      .foreground = 7,
+                      .mark_foreground = 12,
+                      .background = 1,
+                      .frame_foreground = 7});
   toolkit.WriteMarked(3, 1, "a{b}(c)|d");
   EXPECT_EQ(TextGrid(page, 10, 10, 20, 11), (Lines{"  ab(c)    ", "d          "}));
   EXPECT_EQ(AttrGrid(page, 12, 10, 14, 10)[0], "171C17");
@@ -141,7 +191,12 @@ TEST_F(WindowTest, WriteMarkedWritesLinesAndMarksButNeverTheMarks) {
 }
 
 TEST_F(WindowTest, WriteCenteredClearsTheRowAndCentres) {
-  toolkit.OpenWindow(30, 16, 75, 20, 2, 0, 7, 0, 4, 0, 7, 4, "");
+  toolkit.OpenWindow({.area = {30, 16, 75, 20},
+                      .frame_style = 2,
+                      .foreground = 7,
+                      .background = 4,
+                      .frame_foreground = 7,
+                      .frame_background = 4});
   struct Row {
     std::string text;
     int column;
@@ -186,7 +241,13 @@ TEST(FitText, CutsOrFillsToOneMoreThanTheWidth) {
 }
 
 TEST_F(WindowTest, PaintRowChangesOnlyTheBackground) {
-  toolkit.OpenWindow(10, 10, 14, 11, 0, 0, 0x1F, 14, 1, 2, 7, 0, "ab{c}|de");
+  toolkit.OpenWindow({.area = {10, 10, 14, 11},
+                      .foreground = 0x1F,
+                      .mark_foreground = 14,
+                      .background = 1,
+                      .bar_background = 2,
+                      .frame_foreground = 7,
+                      .text = "ab{c}|de"});
   toolkit.PaintRow(1, 10);
   EXPECT_EQ(AttrGrid(page, 9, 10, 15, 11), (Lines{"07AFAF2EAFAF07", "07" + Attrs(0x9F, 5) + "07"}));
   EXPECT_EQ(RowText(page, 10, 10, 14), "abc  ");
