@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/doubles/page_text.h"
+#include "platform/video/video_page.h"
 
 namespace pelmorix {
 
@@ -21,6 +25,14 @@ inline std::string Attrs(uint8_t attr, int n) {
   std::string text;
   for (int k = 0; k < n; ++k) text += cell;
   return text;
+}
+
+// The whole page as TextGrid and AttrGrid show it.
+inline std::vector<std::string> WholeText(const VideoPage& page) {
+  return TextGrid(page, 1, 1, 80, 25);
+}
+inline std::vector<std::string> WholeAttrs(const VideoPage& page) {
+  return AttrGrid(page, 1, 1, 80, 25);
 }
 
 }  // namespace pelmorix
