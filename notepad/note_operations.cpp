@@ -3,6 +3,7 @@
 #include "notepad/notepad.h"
 #include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
+#include "screen/scoped_window.h"
 
 namespace pelmorix {
 
@@ -53,19 +54,16 @@ void Notepad::ShowNote(int16_t line) {
   int16_t count = messages_.NoteCount;
   if (count == 0) return;
   int n = line + 1;
-  toolkit_.OpenWindow({.area = {5, 9, 75, 16},
-                       .frame_style = 2,
-                       .foreground = kLightGrey,
-                       .mark_foreground = kBlack,
-                       .background = kRed,
-                       .bar_background = kBlack,
-                       .frame_foreground = kWhite,
-                       .frame_background = kRed});
+  ScopedWindow window(toolkit_, {.area = {5, 9, 75, 16},
+                                 .frame_style = 2,
+                                 .foreground = kLightGrey,
+                                 .mark_foreground = kBlack,
+                                 .background = kRed,
+                                 .bar_background = kBlack,
+                                 .frame_foreground = kWhite,
+                                 .frame_background = kRed});
   // A line with no note behind it shows nothing.
-  if (n < 1 || n > count) {
-    toolkit_.CloseWindow();
-    return;
-  }
+  if (n < 1 || n > count) return;
   const Note& note = messages_.NoteTable[n];
   if (n == count) screen_.SetForeground(kYellow);
   toolkit_.WriteMarked(2, 1, "Msg # " + std::to_string(n));
@@ -81,7 +79,6 @@ void Notepad::ShowNote(int16_t line) {
   screen_.SetForeground(kLightGreen);
   toolkit_.WriteCentered(8, "Press enter to continue");
   toolkit_.WaitKey();
-  toolkit_.CloseWindow();
 }
 
 void Notepad::AddNote() {

@@ -112,6 +112,8 @@ class Toolkit {
 
   TextScreen& Screen() { return screen_; }
   const WindowStack& Windows() const { return windows_; }
+  // True from the moment the program starts ending: windows are left as they are.
+  bool ProgramEnding() const { return runtime_.Ending(); }
 
   // Windows. WriteMarked, WriteCentered, ChooseLine and the row highlights act on
   // the top window.

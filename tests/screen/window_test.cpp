@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen/scoped_window.h"
 #include "tests/screen/toolkit_fixture.h"
 
 namespace pelmorix {
@@ -155,6 +156,34 @@ TEST_F(WindowTest, AFullHeapStopsTheProgramWithRunTimeError203) {
   EXPECT_TRUE(runtime.EndedByRunError());
   EXPECT_EQ(small_toolkit.Windows().Count, 0);
   EXPECT_EQ(RowText(page, 1, 1, 14), "Runtime error ");
+}
+
+TEST_F(WindowTest, AScopedWindowClosesOnReturnButNotOnceTheProgramEnds) {
+  const VideoPage before = page;
+  {
+    ScopedWindow window(toolkit, {.area = {10, 10, 20, 12}, .frame_style = 1, .text = "w"});
+    EXPECT_EQ(toolkit.Windows().Count, 1);
+  }
+  EXPECT_EQ(toolkit.Windows().Count, 0);
+  EXPECT_EQ(page, before);
+
+  // Closing early leaves nothing for the end of the scope.
+  {
+    ScopedWindow outer(toolkit, {.area = {2, 2, 30, 8}, .frame_style = 2});
+    ScopedWindow inner(toolkit, {.area = {10, 10, 20, 12}, .frame_style = 1});
+    inner.Close();
+    EXPECT_EQ(toolkit.Windows().Count, 1);
+  }
+  EXPECT_EQ(toolkit.Windows().Count, 0);
+
+  // A run-time stop inside the scope keeps the window and the stop's line on it.
+  try {
+    ScopedWindow window(toolkit, {.area = {10, 10, 40, 12}, .frame_style = 1});
+    runtime.RunError(DosError::kHeapOverflow, "here");
+  } catch (const ProgramEnded&) {
+  }
+  EXPECT_EQ(toolkit.Windows().Count, 1);
+  EXPECT_EQ(RowText(page, 10, 10, 23), "Runtime error ");
 }
 
 TEST(HotLetters, DerivedFromParenthesesElseFromLineStarts) {
