@@ -77,14 +77,14 @@ void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSpec& spec) {
 
 int16_t Toolkit::RunBarMenu(const BarMenu& menu, int16_t start) {
   int16_t n = std::max<int16_t>(start, 0);
-  int16_t result = kNoResult;
-  do {
+  for (;;) {
     HighlightItem(menu, n);
     uint8_t key = UpperCase(GetKey());
     UnhighlightItem(menu, n);
-    MenuKey(key, menu.LastItem, menu.HotLetters, n, result);
-  } while (!MenuDone(result, menu.LastItem));
-  return result;
+    MenuKeyResult step = MenuKey(key, menu.LastItem, menu.HotLetters, n);
+    if (step.result) return *step.result;
+    n = step.current;
+  }
 }
 
 void Toolkit::PaintItem(const BarMenu& menu, int16_t i, int16_t colour) {

@@ -162,15 +162,15 @@ int16_t Toolkit::ChooseLine(int16_t start) {
   if (window == nullptr) return kMenuEscape;
   int16_t last = window->LastChoice;
   int16_t n = std::max<int16_t>(0, std::min(start, last));
-  int16_t result = kNoResult;
-  do {
+  for (;;) {
     int16_t row = static_cast<int16_t>(n + window->HeaderLines + 1);
     HighlightRow(row);
     uint8_t key = UpperCase(GetKey());
     UnhighlightRow(row);
-    MenuKey(key, last, window->HotLetters, n, result);
-  } while (!MenuDone(result, last));
-  return result;
+    MenuKeyResult step = MenuKey(key, last, window->HotLetters, n);
+    if (step.result) return *step.result;
+    n = step.current;
+  }
 }
 
 void Toolkit::HighlightRow(int16_t row) {
