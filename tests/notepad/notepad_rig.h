@@ -24,6 +24,7 @@
 #include "platform/doubles/virtual_clock.h"
 #include "platform/memory/heap.h"
 #include "platform/program/runtime.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"
@@ -35,9 +36,6 @@
 namespace pelmorix {
 
 using Lines = std::vector<std::string>;
-
-// PC scan codes used by the scripts.
-constexpr uint8_t kScanF1 = 59, kScanUp = 72, kScanEnd = 79, kScanDown = 80;
 
 // The guard's view of the shell, as the test sets it.
 class FakeShell : public ShellPresence {

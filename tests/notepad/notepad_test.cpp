@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/notepad/notepad_rig.h"
 
 namespace pelmorix {
 namespace {
 
-constexpr KeyStroke kUp{0, kScanUp}, kDown{0, kScanDown}, kF1{0, kScanF1}, kEnter{13}, kEsc{27};
+constexpr KeyStroke kUp{0, scan::kUp}, kDown{0, scan::kDown}, kF1{0, scan::kF1}, kEnter{13},
+    kEsc{27};
 
 // Two notes: an older one and the newest.
 std::string TwoNotes() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/screen/toolkit_fixture.h"
 
 namespace pelmorix {
@@ -41,9 +42,6 @@ constexpr Stroke Ext(uint8_t scan) {
   return {0, scan};
 }
 
-constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77, kScanHome = 71,
-                  kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81, kScanShiftTab = 15, kScanF1 = 59;
-
 TEST_F(MenuTest, KeysOfTheBarAndTheLineChooserAsTabled) {
   // Four choices with the hot letters A, B, G, B in both kinds of menu.
   struct Row {
@@ -54,20 +52,20 @@ TEST_F(MenuTest, KeysOfTheBarAndTheLineChooserAsTabled) {
   } rows[] = {
       {"Esc", 1, {{27}}, -1},
       {"Enter", 2, {{13}}, 2},
-      {"F1", 2, {Ext(kScanF1)}, 187},
-      {"Up wraps from 0 to the last", 0, {Ext(kScanUp), {13}}, 3},
-      {"Left", 2, {Ext(kScanLeft), {13}}, 1},
-      {"Shift-Tab", 0, {Ext(kScanShiftTab), {13}}, 3},
-      {"Down wraps from the last to 0", 3, {Ext(kScanDown), {13}}, 0},
-      {"Right", 1, {Ext(kScanRight), {13}}, 2},
+      {"F1", 2, {Ext(scan::kF1)}, 187},
+      {"Up wraps from 0 to the last", 0, {Ext(scan::kUp), {13}}, 3},
+      {"Left", 2, {Ext(scan::kLeft), {13}}, 1},
+      {"Shift-Tab", 0, {Ext(scan::kShiftTab), {13}}, 3},
+      {"Down wraps from the last to 0", 3, {Ext(scan::kDown), {13}}, 0},
+      {"Right", 1, {Ext(scan::kRight), {13}}, 2},
       {"Tab", 3, {{9}, {13}}, 0},
-      {"Home", 3, {Ext(kScanHome), {13}}, 0},
-      {"PgUp", 2, {Ext(kScanPgUp), {13}}, 0},
-      {"End", 0, {Ext(kScanEnd), {13}}, 3},
-      {"PgDn", 1, {Ext(kScanPgDn), {13}}, 3},
+      {"Home", 3, {Ext(scan::kHome), {13}}, 0},
+      {"PgUp", 2, {Ext(scan::kPgUp), {13}}, 0},
+      {"End", 0, {Ext(scan::kEnd), {13}}, 3},
+      {"PgDn", 1, {Ext(scan::kPgDn), {13}}, 3},
       {"hot letter in lower case", 0, {{'g'}}, 2},
       {"the last matching hot letter wins", 0, {{'B'}}, 3},
-      {"other keys go on", 0, {{'x'}, {' '}, {'1'}, Ext(kScanDown), {13}}, 1},
+      {"other keys go on", 0, {{'x'}, {' '}, {'1'}, Ext(scan::kDown), {13}}, 1},
       {"a negative start counts as 0", -5, {{13}}, 0},
   };
   BarMenu bar;
@@ -127,7 +125,7 @@ TEST_F(MenuTest, TheShellBarIsSpacedAndDrawnAsComputed) {
 TEST_F(MenuTest, RunBarMenuHighlightsTheCurrentItemAndLeavesItUnhighlighted) {
   BarMenu bar;
   toolkit.InitBarMenu(bar, kShellBar);
-  console.Extended(kScanRight).Key('w');
+  console.Extended(scan::kRight).Key('w');
   EXPECT_EQ(toolkit.RunBarMenu(bar, 0), 0);
   ASSERT_EQ(console.Snapshots().size(), 2u);
   EXPECT_EQ(console.Snapshots()[0].page.Attr(8, 1), 0x7F);
@@ -161,7 +159,7 @@ TEST_F(MenuTest, ChooseLineHighlightsTheWholeRowBelowTheHeader) {
   menu.header_lines = 1;
   menu.bar_background = 10;
   toolkit.OpenWindow(menu);
-  console.Extended(kScanDown).Key('+').Key(13);
+  console.Extended(scan::kDown).Key('+').Key(13);
   EXPECT_EQ(toolkit.ChooseLine(0), 1);
   ASSERT_EQ(console.Snapshots().size(), 3u);
   EXPECT_EQ(AttrGrid(console.Snapshots()[0].page, 10, 6, 19, 7),
@@ -205,12 +203,12 @@ TEST_F(MenuTest, MarkedMenusTakeTheSpaceBarAndTheLeftBrace) {
 }
 
 TEST_F(MenuTest, GetKeyFoldsExtendedKeysAndWaitKeyLeavesTheScanCode) {
-  console.Extended(kScanF1).Extended(133).Key('a').Extended(kScanUp).Key('b');
+  console.Extended(scan::kF1).Extended(133).Key('a').Extended(scan::kUp).Key('b');
   EXPECT_EQ(toolkit.GetKey(), 187);
   EXPECT_EQ(toolkit.GetKey(), 5);
   EXPECT_EQ(toolkit.GetKey(), 'a');
   toolkit.WaitKey();
-  EXPECT_EQ(toolkit.GetKey(), kScanUp);
+  EXPECT_EQ(toolkit.GetKey(), scan::kUp);
   toolkit.WaitKey();
   EXPECT_EQ(console.KeysLeft(), 0u);
 }

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80, kScanF1 = 59;
 
 struct Topic {
   std::string title;
@@ -72,7 +71,7 @@ const Topic kTopics[] = {
 
 // Opens the help index from the system menu's third line.
 void OpenIndex(ShellRig& rig) {
-  rig.console.Key('S').Extended(kScanDown).Extended(kScanDown).Key(13);
+  rig.console.Key('S').Extended(scan::kDown).Extended(scan::kDown).Key(13);
 }
 constexpr std::size_t kIndexWait = 4;  // bar, three lines of the system menu, then the index
 
@@ -113,7 +112,7 @@ TEST(HelpIndex, EachPageAndTheIndexBackOnItsLine) {
   for (int topic = 0; topic < 5; ++topic) {
     ShellRig rig;
     OpenIndex(rig);
-    for (int k = 0; k < topic; ++k) rig.console.Extended(kScanDown);
+    for (int k = 0; k < topic; ++k) rig.console.Extended(scan::kDown);
     rig.console.Key(13).Esc().Esc().Esc().Key('Q');
     EXPECT_EQ(rig.Run(), 0) << "topic " << topic;
     const Topic& expected = kTopics[topic];
@@ -154,7 +153,7 @@ TEST(HelpIndex, SpaceOpensTheFirstTopicAndTheLeftBraceTheLast) {
 TEST(HelpIndex, F1OpensTheHelpWindowOnTopAndTheIndexComesBackOnItsFirstLine) {
   ShellRig rig;
   OpenIndex(rig);
-  rig.console.Extended(kScanDown).Extended(kScanDown).Extended(kScanF1).Key('x');
+  rig.console.Extended(scan::kDown).Extended(scan::kDown).Extended(scan::kF1).Key('x');
   rig.console.Esc().Esc().Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   const VideoPage& help = rig.Wait(kIndexWait + 3);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80, kScanEnd = 79, kScanF1 = 59;
 
 struct PullDownRow {
   const char* name;
@@ -118,8 +117,8 @@ TEST(PullDown, HotLettersAsDerivedFromTheMarkedLines) {
 TEST(PullDown, LineAfterAnActionAndFirstLineAfterHelp) {
   ShellRig rig;
   // Utilities: down twice, take line 2; then down and F1, a key for the help window.
-  rig.console.Key('W').Extended(kScanDown).Extended(kScanDown).Key(13);
-  rig.console.Extended(kScanDown).Extended(kScanF1).Key('x').Esc().Key('Q');
+  rig.console.Key('W').Extended(scan::kDown).Extended(scan::kDown).Key(13);
+  rig.console.Extended(scan::kDown).Extended(scan::kF1).Key('x').Esc().Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.actions.calls.size(), 1u);
   EXPECT_EQ(rig.actions.calls[0].index, 2);
@@ -136,7 +135,7 @@ TEST(PullDown, LineAfterAnActionAndFirstLineAfterHelp) {
 
 TEST(PullDown, EventsDoesNothingAndTheMenuStaysOpen) {
   ShellRig rig;
-  rig.console.Key('S').Extended(kScanEnd).Key(13).Esc().Key('Q');
+  rig.console.Key('S').Extended(scan::kEnd).Key(13).Esc().Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Snapshots().size(), 5u);
   EXPECT_EQ(rig.Wait(3), rig.Wait(2));

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanRight = 77, kScanEnd = 79, kScanPgDn = 81, kScanF1 = 59;
 
 // The bar item shown highlighted, or -1.
 int HighlightedItem(const VideoPage& page) {
@@ -76,8 +75,8 @@ TEST(ShellQuit, WaysOutEndWithCodeZeroOnAClearedScreen) {
       {"Esc then Y", {{27}, {'Y'}}},
       {"Q at once", {{'Q'}}},
       {"q at once", {{'q'}}},
-      {"Enter on Quit", {{0, kScanEnd}, {13}}},
-      {"PgDn at the question goes on to choose Quit", {{27}, {0, kScanPgDn}}},
+      {"Enter on Quit", {{0, scan::kEnd}, {13}}},
+      {"PgDn at the question goes on to choose Quit", {{27}, {0, scan::kPgDn}}},
       {"no, then Q", {{27}, {'n'}, {'Q'}}},
   };
   for (const Row& row : rows) {
@@ -97,7 +96,7 @@ TEST(ShellQuit, WaysOutEndWithCodeZeroOnAClearedScreen) {
 
 TEST(ShellQuit, TheQuestionAndTheBarOnItemZeroAfterNo) {
   ShellRig rig;
-  rig.console.Extended(kScanRight).Extended(kScanRight).Esc().Key(13).Key('Q');
+  rig.console.Extended(scan::kRight).Extended(scan::kRight).Esc().Key(13).Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Snapshots().size(), 5u);
   const ScriptedConsole::Snapshot& question = rig.console.Snapshots()[3];
@@ -114,7 +113,7 @@ TEST(ShellQuit, TheQuestionAndTheBarOnItemZeroAfterNo) {
 
 TEST(ShellHelp, F1OnTheBarShowsTheHelpWindowAndTheBarComesBackOnItemZero) {
   ShellRig rig;
-  rig.console.Extended(kScanRight).Extended(kScanRight).Extended(kScanF1).Key('x').Key('Q');
+  rig.console.Extended(scan::kRight).Extended(scan::kRight).Extended(scan::kF1).Key('x').Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Snapshots().size(), 5u);
   const ScriptedConsole::Snapshot& help = rig.console.Snapshots()[3];
@@ -137,7 +136,7 @@ TEST(ShellHelp, F1OnTheBarShowsTheHelpWindowAndTheBarComesBackOnItemZero) {
 
 TEST(ShellExit, CtrlCWritesCaretCAndEndsWith255) {
   ShellRig rig;
-  rig.console.Extended(kScanRight).CtrlBreak().Key('Q');
+  rig.console.Extended(scan::kRight).CtrlBreak().Key('Q');
   EXPECT_EQ(rig.Run(), 255);
   EXPECT_EQ(rig.runtime.Farewell(), "^C\nProgram Halted!\nExit Code = 255\n");
   EXPECT_EQ(rig.console.KeysLeft(), 0u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/actions_rig.h"
 
 namespace pelmorix {
@@ -7,8 +8,6 @@ namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80, kScanF1 = 59;
 
 // Writes pelmorix.dat with items named as given.
 void WriteItems(ActionsRig& rig, const std::vector<std::string>& names) {
@@ -98,9 +97,9 @@ TEST(RunUserMenu, EveryLineLaunchesAndTheHighlightStaysUntilHelp) {
   ActionsRig rig;
   WriteItems(rig, {"One", "Two", "Three"});
   rig.console.Key('U');
-  rig.console.Extended(kScanDown).Extended(kScanDown).Enter();  // line 3
-  rig.console.Extended(kScanDown).Extended(kScanDown).Enter();  // line 5, no item
-  rig.console.Extended(kScanF1).Key('x');                       // help, then any key
+  rig.console.Extended(scan::kDown).Extended(scan::kDown).Enter();  // line 3
+  rig.console.Extended(scan::kDown).Extended(scan::kDown).Enter();  // line 5, no item
+  rig.console.Extended(scan::kF1).Key('x');                         // help, then any key
   rig.console.Esc().Key('Q');
   EXPECT_EQ(rig.Do([&] { rig.shell.Main(); }), 0);
   ASSERT_EQ(rig.launcher.launches.size(), 2u);

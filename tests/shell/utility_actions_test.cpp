@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/actions_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80;
 
 struct UtilityRow {
   int16_t index;
@@ -78,12 +77,12 @@ TEST(UtilityMenuAction, OtherIndicesDoNothing) {
 
 TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningAndLeavesItsScanCode) {
   ActionsRig rig;
-  rig.console.Extended(kScanDown);
+  rig.console.Extended(scan::kDown);
   rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
   ASSERT_EQ(rig.launcher.launches.size(), 1u);
   // As with every wait for a key, the scan code is what the menu reads next.
   ASSERT_TRUE(rig.screen.KeyPressed());
-  EXPECT_EQ(rig.screen.ReadKeyboard(), kScanDown);
+  EXPECT_EQ(rig.screen.ReadKeyboard(), scan::kDown);
 }
 
 // The warning window's inner rows as they were typed: 51 columns each.
