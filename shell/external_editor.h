@@ -30,7 +30,7 @@ class ExternalEditor {
 
  private:
   Toolkit& toolkit_;
-  const ShellServices& services_;
+  ShellServices services_;
   EditorSetting& editor_;
   MenuFiles& menu_files_;
   // Typed anew for each use, never stored.
