@@ -26,8 +26,6 @@ class ExternalEditor {
   // afterwards.
   void UseEditor();
 
-  const ShortString<12>& EditorParameter() const { return editor_parameter_; }
-
  private:
   Toolkit& toolkit_;
   ShellServices services_;
