@@ -54,10 +54,19 @@ TEST(NotepadStartUp, PaintedScreenWithTheMenuWindowThenQuit) {
       TextGrid(first.page, 29, 9, 51, 17),
       Framed(21, 1,
              {"   Note Pad Menu", "       ═════", " Read", " Enter", " List", " Delete", " Quit"}));
-  Lines menu = AttrGrid(first.page, 29, 9, 51, 17);
-  for (int k : {0, 1, 2, 8}) EXPECT_EQ(menu[k], Attrs(0x1F, 23)) << k;
-  EXPECT_EQ(menu[3], "1F2F2E" + Attrs(0x2F, 19) + "1F");  // the bar on Read, R in yellow
-  for (int k = 4; k <= 7; ++k) EXPECT_EQ(menu[k], "1F1F1E" + Attrs(0x1F, 19) + "1F") << k;
+  // w white and y yellow on blue; W white and Y yellow on the green bar, on Read.
+  const AttrLegend menu_legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}, {0x2E, 'Y'}};
+  EXPECT_EQ(AttrMap(first.page, 29, 9, 51, 17, menu_legend), (Lines{
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                                 "wWYWWWWWWWWWWWWWWWWWWWw",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                             }));
 
   // Quit: blank on black, the farewell on the first line, the cursor still off.
   VideoPage left;
@@ -161,14 +170,23 @@ TEST(NotepadWindows, TheNoteListWithTopicsCutAndTheNumbersInYellow) {
   EXPECT_EQ(TextGrid(list, 9, 7, 26, 19), Framed(16, 1,
                                                  {"1 Groceries", "2 A topic longe", "3", "4", "5",
                                                   "6", "7", "8", "9", "10", ""}));
-  Lines attrs = AttrGrid(list, 9, 7, 26, 19);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 18));
-  EXPECT_EQ(attrs[1], "1F" + Attrs(0x2F, 16) + "1F");
-  EXPECT_EQ(attrs[2], Attrs(0x1F, 18));
-  for (int k = 3; k <= 9; ++k) EXPECT_EQ(attrs[k], "1F1E" + Attrs(0x1F, 16)) << k;
-  EXPECT_EQ(attrs[10], "1F1E1E" + Attrs(0x1F, 15));
-  EXPECT_EQ(attrs[11], Attrs(0x1F, 18));
-  EXPECT_EQ(attrs[12], Attrs(0x1F, 18));
+  // w white and y yellow (the numbers) on blue; W white on the green bar.
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}};
+  EXPECT_EQ(AttrMap(list, 9, 7, 26, 19, legend), (Lines{
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                     "wWWWWWWWWWWWWWWWWw",
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wyywwwwwwwwwwwwwww",
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                 }));
 }
 
 TEST(NotepadWindows, ANoteWithItsLabelYellowOnlyForTheNewest) {

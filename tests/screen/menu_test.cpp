@@ -106,9 +106,10 @@ TEST_F(MenuTest, TheShellBarIsSpacedAndDrawnAsComputed) {
   EXPECT_EQ(RowText(page, 1),
             "      Wc-Utils      UserMenu      Editor        System        Quit"
             "              ");
-  EXPECT_EQ(AttrGrid(page, 1, 1, 80, 1)[0], Attrs(0x1F, 6) + "1E" + Attrs(0x1F, 13) + "1E" +
-                                                Attrs(0x1F, 13) + "1E" + Attrs(0x1F, 13) + "1E" +
-                                                Attrs(0x1F, 13) + "1E" + Attrs(0x1F, 17));
+  // w white and y yellow on blue; W white and Y yellow on the light grey highlight.
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x7F, 'W'}, {0x7E, 'Y'}};
+  EXPECT_EQ(AttrMap(page, 1, 1, 80, 1, legend)[0],
+            "wwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwwwww");
   // Drawing the bar leaves the cursor and the attribute as they were.
   EXPECT_EQ(screen.CursorColumn(), 30);
   EXPECT_EQ(screen.CursorRow(), 12);
@@ -116,10 +117,10 @@ TEST_F(MenuTest, TheShellBarIsSpacedAndDrawnAsComputed) {
 
   // Highlighting item 0 recolours Wc-Utils up to the blank after it.
   toolkit.HighlightItem(bar, 0);
-  EXPECT_EQ(AttrGrid(page, 6, 1, 16, 1)[0], "1F7E" + Attrs(0x7F, 7) + "1F1F");
+  EXPECT_EQ(AttrMap(page, 6, 1, 16, 1, legend)[0], "wYWWWWWWWww");
   EXPECT_EQ(screen.CursorColumn(), 30);
   toolkit.UnhighlightItem(bar, 0);
-  EXPECT_EQ(AttrGrid(page, 6, 1, 16, 1)[0], "1F1E" + Attrs(0x1F, 9));
+  EXPECT_EQ(AttrMap(page, 6, 1, 16, 1, legend)[0], "wywwwwwwwww");
 }
 
 TEST_F(MenuTest, RunBarMenuHighlightsTheCurrentItemAndLeavesItUnhighlighted) {

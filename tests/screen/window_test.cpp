@@ -27,14 +27,15 @@ TEST_F(WindowTest, OpeningDrawsTheFrameOutsideTheAreaAndTheMarkedText) {
                                              "│        │",
                                              "└────────┘",
                                          }));
-  // Frame light green on red; inside white on blue, marked letters yellow.
-  EXPECT_EQ(AttrGrid(page, 4, 2, 13, 3)[0], Attrs(0x4A, 10));
-  EXPECT_EQ(AttrGrid(page, 4, 3, 13, 3)[0],
-            "4A"
-            "1F"
-            "1E" +
-                Attrs(0x1F, 6) + "4A");
-  EXPECT_EQ(AttrGrid(page, 5, 4, 12, 4)[0], Attrs(0x1F, 3) + "1E" + Attrs(0x1F, 4));
+  // f frame, light green on red; w white on blue inside; y the marked letters.
+  const AttrLegend legend = {{0x4A, 'f'}, {0x1F, 'w'}, {0x1E, 'y'}};
+  EXPECT_EQ(AttrMap(page, 4, 2, 13, 6, legend), (Lines{
+                                                    "ffffffffff",
+                                                    "fwywwwwwwf",
+                                                    "fwwwywwwwf",
+                                                    "fwwwwwwwwf",
+                                                    "ffffffffff",
+                                                }));
   EXPECT_EQ(screen.Area(), (TextArea{5, 3, 12, 5}));
   const TextWindow& window = *toolkit.Windows().Top();
   EXPECT_EQ(window.LastChoice, 1);
@@ -213,7 +214,8 @@ TEST_F(WindowTest, WriteMarkedWritesLinesAndMarksButNeverTheMarks) {
                       .frame_foreground = 7});
   toolkit.WriteMarked(3, 1, "a{b}(c)|d");
   EXPECT_EQ(TextGrid(page, 10, 10, 20, 11), (Lines{"  ab(c)    ", "d          "}));
-  EXPECT_EQ(AttrGrid(page, 12, 10, 14, 10)[0], "171C17");
+  // g light grey on blue, r the marked letter in light red.
+  EXPECT_EQ(AttrMap(page, 12, 10, 14, 10, {{0x17, 'g'}, {0x1C, 'r'}})[0], "grg");
   toolkit.WriteMarked(5, 2, "");  // an empty text does not move the cursor
   EXPECT_EQ(screen.CursorColumn(), 2);
   EXPECT_EQ(screen.CursorRow(), 2);
@@ -278,7 +280,10 @@ TEST_F(WindowTest, PaintRowChangesOnlyTheBackground) {
                       .frame_foreground = 7,
                       .text = "ab{c}|de"});
   toolkit.PaintRow(1, 10);
-  EXPECT_EQ(AttrGrid(page, 9, 10, 15, 11), (Lines{"07AFAF2EAFAF07", "07" + Attrs(0x9F, 5) + "07"}));
+  // . outside; W blinking white and Y yellow on green on the painted row; b blinking
+  // white on blue on the row below.
+  const AttrLegend legend = {{0x07, '.'}, {0xAF, 'W'}, {0x2E, 'Y'}, {0x9F, 'b'}};
+  EXPECT_EQ(AttrMap(page, 9, 10, 15, 11, legend), (Lines{".WWYWW.", ".bbbbb."}));
   EXPECT_EQ(RowText(page, 10, 10, 14), "abc  ");
   EXPECT_EQ(screen.CursorColumn(), 5);
   EXPECT_EQ(screen.CursorRow(), 1);
