@@ -201,17 +201,22 @@ TEST(NotepadWindows, ANoteWithItsLabelYellowOnlyForTheNewest) {
                    {" Msg # 2", " Date Written : Friday 01/09/04           Topic : Board",
                     " Time Written : 17:30:00", std::string(16, ' ') + std::string(38, '-'),
                     " Call the sysop", "", "", std::string(24, ' ') + "Press enter to continue"}));
-  Lines attrs = AttrGrid(newest, 4, 8, 76, 17);
-  EXPECT_EQ(attrs[0], Attrs(0x4F, 73));
-  EXPECT_EQ(attrs[1], "4F47" + Attrs(0x4E, 7) + Attrs(0x47, 63) + "4F");
-  EXPECT_EQ(attrs[2], "4F47" + Attrs(0x4A, 70) + "4F");
-  EXPECT_EQ(attrs[3], "4F47" + Attrs(0x4A, 23) + Attrs(0x47, 47) + "4F");
-  EXPECT_EQ(attrs[4], "4F" + Attrs(0x4F, 71) + "4F");
-  EXPECT_EQ(attrs[5], "4F47" + Attrs(0x4B, 14) + Attrs(0x47, 56) + "4F");
-  EXPECT_EQ(attrs[6], "4F" + Attrs(0x47, 71) + "4F");
-  EXPECT_EQ(attrs[7], "4F" + Attrs(0x47, 71) + "4F");
-  EXPECT_EQ(attrs[8], "4F" + Attrs(0x4A, 71) + "4F");
-  EXPECT_EQ(attrs[9], Attrs(0x4F, 73));
+  // On red: F white (the frame and the rule), g light grey, y yellow (the label
+  // of the newest), l light green, c light cyan (the text).
+  const AttrLegend legend = {{0x4F, 'F'}, {0x47, 'g'}, {0x4E, 'y'}, {0x4A, 'l'}, {0x4B, 'c'}};
+  EXPECT_EQ(AttrMap(newest, 4, 8, 76, 17, legend),
+            (Lines{
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                "FgyyyyyyygggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FgllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllF",
+                "FglllllllllllllllllllllllgggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                "FgccccccccccccccggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllF",
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+            }));
   EXPECT_FALSE(rig.console.Snapshots()[3].cursor.visible);
 
   const VideoPage& older = rig.Wait(6);
@@ -233,13 +238,28 @@ TEST(NotepadWindows, TheNewNoteWindowAtEachQuestion) {
             Framed(61, 2,
                    {std::string(23, ' ') + "Add new message", " Date: Monday 01/05/04",
                     " Time: 09:05:07", " Topic:", "", "", "", "", "", "", "", "", "", ""}));
-  Lines attrs = AttrGrid(topic.page, 9, 5, 71, 20);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 63));
-  EXPECT_EQ(attrs[1], "1F" + Attrs(0x1C, 61) + "1F");
-  EXPECT_EQ(attrs[2], "1F1F" + Attrs(0x1A, 6) + Attrs(0x1F, 54) + "1F");
-  EXPECT_EQ(attrs[3], "1F1F" + Attrs(0x1E, 6) + Attrs(0x1F, 54) + "1F");
-  EXPECT_EQ(attrs[4], "1F1F" + Attrs(0x1E, 7) + Attrs(0x1F, 53) + "1F");
-  for (int k = 5; k <= 15; ++k) EXPECT_EQ(attrs[k], Attrs(0x1F, 63)) << k;
+  // On blue: w white, r light red (the heading), l light green and y yellow (the
+  // labels).
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1C, 'r'}, {0x1A, 'l'}, {0x1E, 'y'}};
+  EXPECT_EQ(AttrMap(topic.page, 9, 5, 71, 20, legend),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrw",
+                "wwllllllwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwyyyyyywwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwyyyyyyywwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_TRUE(topic.cursor.visible);
   EXPECT_EQ(topic.cursor.column, 18);
   EXPECT_EQ(topic.cursor.row, 9);

@@ -219,9 +219,8 @@ TEST_F(MenuTest, PaintToBlankStopsAtTheAreaEdge) {
   screen.WriteText("abcdeX");
   screen.MoveCursor(3, 1);
   toolkit.PaintToBlank(4);
-  EXPECT_EQ(AttrGrid(page, 1, 1, 6, 1)[0],
-            "0707474747"
-            "07");
+  // . light grey on black, r light grey on red.
+  EXPECT_EQ(AttrMap(page, 1, 1, 6, 1, {{0x07, '.'}, {0x47, 'r'}})[0], "..rrr.");
   EXPECT_EQ(page.Attr(1, 2), 0x07);
 }
 

@@ -89,19 +89,13 @@ TEST(HelpIndex, TheIndexWindow) {
   const VideoPage& index = rig.Wait(kIndexWait);
   EXPECT_EQ(TextGrid(index, 9, 4, 24, 10),
             Framed(14, 1, {" Wc-Utils", " UserMenu", " Editor", " System", " About"}));
-  Lines attrs = AttrGrid(index, 9, 4, 24, 10);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 16));
-  EXPECT_EQ(attrs[1],
-            "1F"
-            "2F"
-            "2E" +
-                Attrs(0x2F, 12) + "1F");
-  EXPECT_EQ(attrs[2],
-            "1F"
-            "1F"
-            "1E" +
-                Attrs(0x1F, 12) + "1F");
-  EXPECT_EQ(attrs[6], Attrs(0x1F, 16));
+  // w white and y yellow on blue; W white and Y yellow on the green bar.
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}, {0x2E, 'Y'}};
+  Lines attrs = AttrMap(index, 9, 4, 24, 10, legend);
+  EXPECT_EQ(attrs[0], "wwwwwwwwwwwwwwww");
+  EXPECT_EQ(attrs[1], "wWYWWWWWWWWWWWWw");
+  EXPECT_EQ(attrs[2], "wwywwwwwwwwwwwww");
+  EXPECT_EQ(attrs[6], "wwwwwwwwwwwwwwww");
   // Esc leaves the index for the system menu, which is current again.
   EXPECT_EQ(rig.Wait(kIndexWait + 1).Char(12, 5), 0xB0);
   EXPECT_EQ(rig.Wait(kIndexWait + 1).Attr(12, 5), 0x0F);
