@@ -37,17 +37,16 @@ constexpr WarningText kLocalWarning = {" PELMORIX, if you have any nodes up. Fai
                                        " where 4 is a dummy node. Same holds true for WC   ",
                                        " in Local mode. Example bat:                       "};
 
-void OpenWarning(Toolkit& toolkit) {
-  toolkit.OpenWindow({.area = {28, 11, 78, 22},
-                      .frame_style = 2,
-                      .header_lines = 1,
-                      .foreground = kWhite,
-                      .mark_foreground = kBlack,
-                      .background = kBlue,
-                      .bar_background = kBlack,
-                      .frame_foreground = kWhite,
-                      .frame_background = kBlue});
-}
+// The window both warnings open.
+constexpr WindowSpec kWarningWindow = {.area = {28, 11, 78, 22},
+                                       .frame_style = 2,
+                                       .header_lines = 1,
+                                       .foreground = kWhite,
+                                       .mark_foreground = kBlack,
+                                       .background = kBlue,
+                                       .bar_background = kBlack,
+                                       .frame_foreground = kWhite,
+                                       .frame_background = kBlue};
 
 void WriteWarningLines(Toolkit& toolkit, const WarningText& text) {
   toolkit.WriteCentered(1, kWarningRow1);
@@ -65,7 +64,7 @@ void WriteExampleBat(Toolkit& toolkit) {
 
 void WcPro(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
-  OpenWarning(toolkit);
+  toolkit.OpenWindow(kWarningWindow);
   screen.SetForeground(kLightGreen);
   WriteWarningLines(toolkit, kWcProWarning);
   WriteExampleBat(toolkit);
@@ -83,7 +82,7 @@ void WcPro(Toolkit& toolkit, Launcher& launcher) {
 
 void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
-  OpenWarning(toolkit);
+  toolkit.OpenWindow(kWarningWindow);
   screen.SetForeground(kLightGreen);
   WriteWarningLines(toolkit, kLocalWarning);
   screen.SetForeground(kWhite);
