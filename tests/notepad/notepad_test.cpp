@@ -283,9 +283,19 @@ TEST(NotepadWindows, TheDeleteQuestionAndTheBlinkingDeletingLine) {
                    {std::string(8, ' ') + "This option is not available in this version",
                     std::string(8, ' ') + "You'll have to delete Pelmorix.msg.",
                     std::string(8, ' ') + "Would you like to do this? <Y/N>", "", "", "", ""}));
-  Lines attrs = AttrGrid(question.page, 9, 9, 71, 17);
-  for (int k : {0, 4, 5, 6, 7, 8}) EXPECT_EQ(attrs[k], Attrs(0x1F, 63)) << k;
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(attrs[k], "1F" + Attrs(0x1A, 61) + "1F") << k;
+  // w white on blue, l the light green question.
+  EXPECT_EQ(AttrMap(question.page, 9, 9, 71, 17, {{0x1F, 'w'}, {0x1A, 'l'}}),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_TRUE(question.cursor.visible);
   EXPECT_EQ(question.cursor.column, 63);  // after the trailing blanks
   EXPECT_EQ(question.cursor.row, 12);

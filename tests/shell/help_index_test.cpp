@@ -116,12 +116,22 @@ TEST(HelpIndex, EachPageAndTheIndexBackOnItsLine) {
     for (std::size_t k = 0; k < expected.lines.size(); ++k)
       inner[expected.first_row - 1 + k] = " " + expected.lines[k];
     EXPECT_EQ(TextGrid(shown, 9, 13, 71, 23), Framed(61, 2, inner)) << "topic " << topic;
-    Lines attrs = AttrGrid(shown, 9, 13, 71, 23);
-    EXPECT_EQ(attrs[0], Attrs(0x1F, 63)) << "topic " << topic;
-    EXPECT_EQ(attrs[1], "1F" + Attrs(0x1A, 61) + "1F") << "topic " << topic;
-    for (int row = 2; row <= 9; ++row)
-      EXPECT_EQ(attrs[row], "1F" + Attrs(0x1F, 61) + "1F") << "topic " << topic << " row " << row;
-    EXPECT_EQ(attrs[10], Attrs(0x1F, 63)) << "topic " << topic;
+    // w white on blue, l the light green title.
+    EXPECT_EQ(AttrMap(shown, 9, 13, 71, 23, {{0x1F, 'w'}, {0x1A, 'l'}}),
+              (Lines{
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+              }))
+        << "topic " << topic;
     // Esc closed the page: the index is back with the same line highlighted.
     const VideoPage& back = rig.Wait(kIndexWait + topic + 2);
     ExpectIndexLine(back, topic, "topic " + std::to_string(topic));
