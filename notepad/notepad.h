@@ -50,7 +50,6 @@ class Notepad {
   void AddNote();
   void DeleteNotes();
 
-  int16_t MenuChoice() const { return menu_choice_; }
   MessageFile& Messages() { return messages_; }
 
  private:

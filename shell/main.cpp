@@ -66,10 +66,12 @@ void RunShell(ProgramServices& services) {
   if (!arena) runtime.RunError(DosError::kNotEnoughMemory, "memory block");
   ResidentArea* resident = new (arena->Resident()) ResidentArea;
 
-  // 1. The toolkit.
+  // The toolkit first: everything after it draws through it, on the whole screen
+  // as its start-up leaves the text area.
   Placed<Toolkit> toolkit =
       Place<Toolkit>(*arena, runtime, services.screen, arena->Heap(), runtime);
-  // 2. The engine, which installs its exit hook.
+  // The engine before the shell: its exit hook is installed first, so it runs
+  // last and gives the swap space back after the shell's handler has written.
   Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
   EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
   Placed<SwapEngine> engine =
@@ -88,7 +90,7 @@ void RunShell(ProgramServices& services) {
                                files,     drives, environment, runtime};
   Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
                                                     services.clock, HostDosVersion);
-  // 3. The shell's main body, which installs its exit handler over the engine's.
+  // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();
 }

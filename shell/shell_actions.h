@@ -32,7 +32,7 @@ class ShellActions : public MenuActions {
   void ReadMenuFile(Shell& shell) override;
 
  private:
-  const ShellServices& services_;
+  ShellServices services_;
   ItemEditor item_editor_;
   ExternalEditor external_editor_;
   UserMenu user_menu_;

@@ -33,7 +33,7 @@ class SystemActions {
   void Notepad(Toolkit& toolkit);
   void SystemInformation(Toolkit& toolkit);
 
-  const ShellServices& services_;
+  ShellServices services_;
   Clock& clock_;
   std::function<DosVersion()> dos_version_;
 };

@@ -93,7 +93,6 @@ class TextScreen {
   void PollEvents();
 
   const VideoPage& Page() const { return page_; }
-  Runtime& RuntimeSupport() { return runtime_; }
   ConsoleHost& Host() { return host_; }
 
  private:

@@ -19,7 +19,7 @@
 #include "platform/process/host_process.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/memory/emulated_ems.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 

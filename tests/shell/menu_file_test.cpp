@@ -19,7 +19,7 @@
 #include "platform/video/video_page.h"
 #include "screen/file_exists.h"
 #include "screen/toolkit.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/dos/host_files.h"
 #include "platform/doubles/faulty_files.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {
