@@ -71,7 +71,7 @@ GlyphTable Cp437Glyphs() {
     auto byte = static_cast<uint8_t>(b);
     GlyphCode& glyph = glyphs[b];
     if (byte == 0) {
-      glyph.bytes = " ";
+      glyph.bytes = std::string(1, ' ');
     } else if (byte < 0x20 && ActedOn(byte)) {
       glyph.bytes = std::string(1, AsciiFallback(byte));
     } else {

@@ -1,18 +1,11 @@
 #include "platform/terminal/mono_look.h"
 
+#include "platform/video/pc_colours.h"
+
 namespace pelmorix {
 
-namespace {
-
-constexpr int kGreen = 2;
-constexpr int kCyan = 3;
-constexpr int kBrown = 6;
-constexpr int kLightGrey = 7;
-constexpr int kYellow = 14;
-
-}  // namespace
-
 MonoLook MonoLookOf(uint8_t attr) {
+  using namespace pc_colours;
   int foreground = attr & 0x0F;
   int background = (attr >> 4) & 7;
   return MonoLook{

@@ -1,10 +1,11 @@
+#include "platform/terminal/screen_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/terminal/charset_tier.h"
-#include "platform/terminal/terminal_look.h"
 
 namespace pelmorix {
 namespace {
