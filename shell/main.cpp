@@ -11,6 +11,7 @@
 #include "platform/memory/emulated_ems.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/process/host_installed_program.h"
 #include "platform/process/host_process.h"
 #include "platform/program/host_program.h"
 #include "platform/process/vectors.h"
@@ -105,8 +106,14 @@ void RunShell(ProgramServices& services) {
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
                                files,     drives, environment, runtime};
+  NotepadPlaces notepad{
+      [](std::string_view name) { return FindProgram(name).error == DosError::kNone; },
+      ProgramBesideSelf("scriblet")};
+  // The engine passes on no longer a program path than DOS takes.
+  if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
-                                                    services.clock, HostDosVersion);
+                                                    services.clock, HostDosVersion,
+                                                    std::move(notepad));
   // 3. The shell's main body, which installs its exit handler over the engine's.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();
