@@ -12,6 +12,7 @@
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/process/host_installed_program.h"
+#include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
 #include "platform/program/host_program.h"
 #include "platform/process/vectors.h"
@@ -76,7 +77,9 @@ void RunShell(ProgramServices& services) {
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
-  HostProcess process(environment, &services.signals);
+  std::unique_ptr<HostLaunchLog> launch_log =
+      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
+  HostProcess process(environment, &services.signals, launch_log.get());
   VectorExchange exchange(services.console, services.signals);
   HostVectors vectors(exchange, services.screen);
 
