@@ -47,20 +47,8 @@ std::string Quoted(const std::string& text) {
   return quoted + "\"";
 }
 
-}  // namespace
-
-std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting) {
-  if (setting == nullptr || *setting == '\0') return nullptr;
-  std::string path = setting;
-  if (path.front() != '/') {
-    char directory[PATH_MAX];
-    if (getcwd(directory, sizeof directory) == nullptr) return nullptr;
-    path = std::string(directory) + "/" + path;
-  }
-  return std::make_unique<HostLaunchLog>(std::move(path));
-}
-
-std::string HostLaunchLog::Line(const LaunchRecord& record) {
+// The line written for a record, without its line end.
+std::string Line(const LaunchRecord& record) {
   char stamp[64] = "";
   struct tm local = {};
   if (localtime_r(&record.started, &local) != nullptr)
@@ -87,6 +75,19 @@ std::string HostLaunchLog::Line(const LaunchRecord& record) {
     line += ")";
   }
   return line;
+}
+
+}  // namespace
+
+std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return nullptr;
+  std::string path = setting;
+  if (path.front() != '/') {
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof directory) == nullptr) return nullptr;
+    path = std::string(directory) + "/" + path;
+  }
+  return std::make_unique<HostLaunchLog>(std::move(path));
 }
 
 void HostLaunchLog::Record(const LaunchRecord& record) {

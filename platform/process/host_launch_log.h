@@ -35,8 +35,6 @@ class HostLaunchLog : public LaunchLog {
   void Record(const LaunchRecord& record) override;
 
   const std::string& Path() const { return path_; }
-  // The line written for a record, without its line end.
-  static std::string Line(const LaunchRecord& record);
 
  private:
   std::string path_;
