@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "notepad/notepad.h"
-#include "notepad/shell_presence.h"
 #include "notepad/usage.h"
-#include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/memory/stack_heap.h"
+#include "platform/process/host_shell_presence.h"
 #include "platform/program/host_program.h"
 #include "screen/toolkit.h"
 

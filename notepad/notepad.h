@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "notepad/note_file.h"
-#include "notepad/shell_presence.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/process/shell_presence.h"
 #include "platform/program/runtime.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/short_string.h"
 #include "platform/memory/heap.h"
 #include "platform/program/runtime.h"
-#include "platform/dos/short_string.h"
 #include "platform/video/text_screen.h"
 
 namespace pelmorix {

@@ -15,7 +15,6 @@ constexpr int16_t kBlack = 0, kBlue = 1, kCyan = 3, kLightGreen = 10, kLightRed 
 
 constexpr uint32_t kInvalidRecordMs = 1000;
 
-
 // One of EditMenuItem's four questions and the field it changes.
 struct FieldQuestion {
   std::string_view label;

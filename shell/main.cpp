@@ -1,29 +1,28 @@
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "platform/memory/arena.h"
-#include "platform/dos/dos_info.h"
-#include "platform/memory/emulated_ems.h"
+#include "platform/dos/dos_version.h"
+#include "platform/dos/host_dos_environment.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/memory/arena.h"
+#include "platform/memory/emulated_ems.h"
 #include "platform/process/host_installed_program.h"
 #include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
+#include "platform/process/host_vector_exchange.h"
 #include "platform/program/host_program.h"
-#include "platform/process/vectors.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
-#include "shell/launch.h"
 #include "shell/menu_actions.h"
 #include "shell/menu_file.h"
 #include "shell/saved_directory.h"
 #include "shell/shell.h"
 #include "shell/shell_actions.h"
+#include "shell/shell_launcher.h"
 #include "shell/shell_services.h"
 #include "shell/usage.h"
 
@@ -52,36 +51,18 @@ Placed<T> Place(Arena& arena, Runtime& runtime, Args&&... args) {
   return Placed<T>(object);
 }
 
-// The host's vectors: the terminal mode and the signal dispositions.
-class HostVectors : public VectorsService {
- public:
-  HostVectors(VectorExchange& exchange, TextScreen& screen)
-      : exchange_(exchange), screen_(screen) {}
-  void ExchangeVectors() override {
-    // The terminal shows the page only at waits; the child must start on the
-    // screen as the launcher left it, so it is shown before the hand-over.
-    if (!exchange_.HandedBack()) screen_.Present();
-    exchange_.Exchange();
-  }
-
- private:
-  VectorExchange& exchange_;
-  TextScreen& screen_;
-};
-
 void RunShell(ProgramServices& services) {
   Runtime& runtime = services.runtime;
   // DOS's and the EMS driver's, not the program's: they live outside the swap
   // region and stay usable while a child runs.
-  DosEnvironment environment(environ);
+  DosEnvironment environment = HostDosEnvironment();
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   std::unique_ptr<HostLaunchLog> launch_log =
       HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
   HostProcess process(environment, &services.signals, launch_log.get());
-  VectorExchange exchange(services.console, services.signals);
-  HostVectors vectors(exchange, services.screen);
+  HostVectorExchange vectors(services.screen, services.console, services.signals);
 
   // The shell's memory block: the resident area below the boundary, the shell's
   // objects and its heap above it.

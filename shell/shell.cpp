@@ -24,14 +24,6 @@ struct Shell::PullDown {
   void (MenuActions::*action)(Shell&, int16_t);
 };
 
-void MenuActions::UtilityMenuAction(Shell&, int16_t) {}
-void MenuActions::EditorMenuAction(Shell&, int16_t) {}
-void MenuActions::SystemMenuAction(Shell& shell, int16_t index) {
-  if (index == 2) shell.HelpIndex();
-}
-void MenuActions::RunUserMenu(Shell&) {}
-void MenuActions::ReadMenuFile(Shell&) {}
-
 Shell::Shell(Toolkit& toolkit, Runtime& runtime, MenuActions& actions)
     : toolkit_(toolkit), screen_(toolkit.Screen()), runtime_(runtime), actions_(actions) {}
 

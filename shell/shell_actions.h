@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_version.h"
 #include "screen/toolkit.h"
 #include "shell/external_editor.h"
 #include "shell/item_editor.h"

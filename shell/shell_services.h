@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_info.h"
 #include "platform/program/runtime.h"
 #include "shell/launcher.h"
 #include "shell/menu_file.h"

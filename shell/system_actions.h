@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_version.h"
 #include "shell/shell.h"
 #include "shell/shell_services.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/console_host.h"
 #include "platform/program/runtime.h"
+#include "platform/terminal/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

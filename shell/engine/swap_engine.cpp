@@ -1,7 +1,5 @@
 #include "shell/engine/swap_engine.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -29,7 +27,7 @@ void SwapEngine::Start(DosEnvironment* environment) {
   // On a PC a child finds the swap file or trusts nothing. On the host the image
   // may be in expanded memory or the file elsewhere, so the shell also names
   // itself (its process id) to its children, for the notepad's start-up guard.
-  if (environment) environment->Set(kShellVariable, std::to_string(getpid()));
+  if (environment) environment->Set(kShellVariable, std::to_string(services_.process.ProcessId()));
 }
 
 void SwapEngine::SwapExitHook() {

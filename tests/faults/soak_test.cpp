@@ -11,11 +11,11 @@
 #include <new>
 #include <string>
 
-#include "platform/memory/arena.h"
-#include "platform/dos/dos_info.h"
-#include "platform/memory/emulated_ems.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/memory/arena.h"
+#include "platform/memory/emulated_ems.h"
 #include "platform/process/host_process.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"

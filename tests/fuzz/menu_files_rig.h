@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/memory/stack_heap.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"

@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "notepad/notepad.h"
-#include "notepad/shell_presence.h"
-#include "platform/doubles/faulty_files.h"
-#include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/doubles/faulty_files.h"
 #include "platform/doubles/page_text.h"
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/doubles/virtual_clock.h"
+#include "platform/memory/stack_heap.h"
+#include "platform/process/shell_presence.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
-#include "platform/doubles/virtual_clock.h"
 #include "screen/toolkit.h"
-#include "tests/support/dos_test_support.h"
 #include "tests/screen/screen_cells.h"
+#include "tests/support/dos_test_support.h"
 
 namespace pelmorix {
 

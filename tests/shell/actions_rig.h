@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_version.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/virtual_clock.h"
@@ -18,8 +19,8 @@
 #include "shell/saved_directory.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
-#include "tests/support/dos_test_support.h"
 #include "tests/shell/shell_rig.h"
+#include "tests/support/dos_test_support.h"
 
 namespace pelmorix {
 

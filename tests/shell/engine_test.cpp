@@ -352,7 +352,7 @@ TEST(SwapEngineTest, TheExitHookReleasesTheSwapSpace) {
     rig.runtime.SetExitProc([&] { order.push_back("earlier"); });
     DosEnvironment environment(nullptr);
     rig.engine.Start(&environment);
-    EXPECT_EQ(environment.Get("PELMORIX_SHELL"), std::to_string(getpid()));
+    EXPECT_EQ(environment.Get("PELMORIX_SHELL"), std::to_string(FakeProcess::kProcessId));
     Runtime::ExitProcedure engine_hook = rig.runtime.ExitProc();
     rig.runtime.SetExitProc([&] {
       order.push_back("later");

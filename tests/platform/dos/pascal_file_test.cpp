@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/faulty_files.h"
 #include "platform/dos/host_files.h"
+#include "platform/doubles/faulty_files.h"
 #include "tests/support/dos_test_support.h"
 
 namespace pelmorix {

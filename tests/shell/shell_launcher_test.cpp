@@ -1,4 +1,4 @@
-#include "shell/launch.h"
+#include "shell/shell_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace pelmorix {
 namespace {
 
-class CountingVectors : public VectorsService {
+class CountingVectors : public VectorExchange {
  public:
   void ExchangeVectors() override { ++exchanges; }
   int exchanges = 0;

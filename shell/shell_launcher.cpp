@@ -1,4 +1,4 @@
-#include "shell/launch.h"
+#include "shell/shell_launcher.h"
 
 #include <string>
 
