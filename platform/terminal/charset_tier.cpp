@@ -38,9 +38,8 @@ bool Cp437TerminalType(std::string_view term) {
     if (StartsWith(name, other)) return false;
   // Exact names: the PC's ANSI terminal, FreeBSD's console by its other names,
   // the BSD/OS console.
-  for (std::string_view exact :
-       {"ansi", "ansis", "ansis-mono", "ansiw", "ansisysk", "nansisys", "ansi-emx", "pc3",
-        "ibmpc3", "ansi-bbs"})
+  for (std::string_view exact : {"ansi", "ansis", "ansis-mono", "ansiw", "ansisysk", "nansisys",
+                                 "ansi-emx", "pc3", "ibmpc3", "ansi-bbs"})
     if (name == exact) return true;
   // Families: PC terminal programs, DOS's ANSI.SYS and NANSI.SYS, FreeBSD's and
   // SCO's consoles, BSD/OS's PC console, SyncTERM.
@@ -60,8 +59,7 @@ CharsetTier ChooseCharsetTier(const CharsetSources& sources) {
   if (sources.term != nullptr && Cp437TerminalType(sources.term)) return CharsetTier::kCp437;
   std::string codeset = Lower(sources.codeset != nullptr ? sources.codeset : "");
   if (codeset == "utf-8" || codeset == "utf8") return CharsetTier::kUtf8;
-  if (codeset == "ibm437" || codeset == "cp437" || codeset == "ibm-437")
-    return CharsetTier::kCp437;
+  if (codeset == "ibm437" || codeset == "cp437" || codeset == "ibm-437") return CharsetTier::kCp437;
   return CharsetTier::kAscii;
 }
 

@@ -191,10 +191,8 @@ TerminalCodes CursesConsole::ReadCodes() const {
   const char* setab = Capability("setab");
   int colours = terminal_.Number("colors");
   // NO_COLOR asks for the monochrome look whatever the terminal can do.
-  codes.colours = settings_.monochrome || setaf == nullptr || setab == nullptr ? 0
-                  : colours >= 16                      ? 16
-                  : colours >= 8                       ? 8
-                                                       : 0;
+  bool monochrome = settings_.monochrome || setaf == nullptr || setab == nullptr;
+  codes.colours = monochrome ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
   if (codes.colours > 0) {
     codes.foreground = [format = std::string(setaf)](int colour) {
       return WithoutPadding(tiparm(format.c_str(), colour));
@@ -266,8 +264,8 @@ void CursesConsole::Draw() {
   if (rows_ < VideoPage::kRows || columns_ < VideoPage::kColumns) {
     // Too small for the page: a notice instead, and the page again once it fits.
     if (!notice_shown_) {
-      output_ += Text("sgr0") + Text("clear") + SizeNotice(program_name_, columns_, rows_) +
-                 Text("civis");
+      output_ +=
+          Text("sgr0") + Text("clear") + SizeNotice(program_name_, columns_, rows_) + Text("civis");
       Send(output_);
       writer_->Forget();
       notice_shown_ = true;
@@ -337,8 +335,7 @@ void CursesConsole::Pump(int timeout_ms) {
       runtime_.RaiseTermination(SIGHUP);
     }
   }
-  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs())
-    decoder_.Timeout(keys);
+  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs()) decoder_.Timeout(keys);
   Enqueue(keys);
 }
 

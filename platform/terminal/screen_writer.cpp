@@ -251,8 +251,8 @@ void ScreenWriter::Update(const VideoPage& page, const CursorState& cursor, std:
       int more = 0;
       for (int next = column + 1;
            next < VideoPage::kColumns && !glyphs_[ch].may_not_advance && changed(next, row) &&
-           page.Char(next + 1, row + 1) == ch &&
-           page.Attr(next + 1, row + 1) == attr && !ScrollsWhenWritten(row, next);
+           page.Char(next + 1, row + 1) == ch && page.Attr(next + 1, row + 1) == attr &&
+           !ScrollsWhenWritten(row, next);
            ++next)
         ++more;
       SetPen(PenOf(attr), out);

@@ -75,9 +75,9 @@ TEST(CharsetTierTest, SettingThenTerminalTypeThenLocale) {
   for (const Case& c : cases) {
     CharsetTier tier =
         ChooseCharsetTier({.setting = c.setting, .term = c.term, .codeset = c.codeset});
-    EXPECT_STREQ(TierName(tier), c.tier) << (c.setting ? c.setting : "(unset)") << " "
-                                         << (c.term ? c.term : "(unset)") << " "
-                                         << (c.codeset ? c.codeset : "(unset)");
+    EXPECT_STREQ(TierName(tier), c.tier)
+        << (c.setting ? c.setting : "(unset)") << " " << (c.term ? c.term : "(unset)") << " "
+        << (c.codeset ? c.codeset : "(unset)");
   }
 }
 
@@ -122,7 +122,8 @@ TEST(CharsetTierTest, TypedCp437BytesAreTheirOwnCharacters) {
   std::vector<KeyStroke> keys;
   decoder.Feed("\x82\xB0\xC9\xE1\xFFx", keys);
   decoder.Timeout(keys);
-  std::vector<KeyStroke> expected = {{0x82, 0}, {0xB0, 0}, {0xC9, 0}, {0xE1, 0}, {0xFF, 0}, {'x', 0}};
+  std::vector<KeyStroke> expected = {{0x82, 0}, {0xB0, 0}, {0xC9, 0},
+                                     {0xE1, 0}, {0xFF, 0}, {'x', 0}};
   EXPECT_EQ(keys, expected);
 }
 
@@ -153,9 +154,9 @@ TEST(AnsiBbsTerminalTest, DescriptionFormatsAndDecodesAsTerminfo) {
     KeyStroke key;
   };
   const Case cases[] = {
-      {"\x1b[A", {0, 72}},  {"\x1b[H", {0, 71}},  {"\x1b[K", {0, 79}},   {"\x1b[V", {0, 73}},
-      {"\x1b[U", {0, 81}},  {"\x1b[@", {0, 82}},  {"\x1bOP", {0, 59}},   {"\x1bOt", {0, 63}},
-      {"\x1b[Z", {0, 15}},  {"\x1b[21~", {0, 68}}, {"\x1b[24~", {0, 134}},
+      {"\x1b[A", {0, 72}}, {"\x1b[H", {0, 71}},   {"\x1b[K", {0, 79}},    {"\x1b[V", {0, 73}},
+      {"\x1b[U", {0, 81}}, {"\x1b[@", {0, 82}},   {"\x1bOP", {0, 59}},    {"\x1bOt", {0, 63}},
+      {"\x1b[Z", {0, 15}}, {"\x1b[21~", {0, 68}}, {"\x1b[24~", {0, 134}},
   };
   for (const Case& c : cases) {
     std::vector<KeyStroke> got;
@@ -171,8 +172,8 @@ TEST(TerminalSettingsTest, EscDelayGivesBothWaits) {
     int lone_ms, sequence_ms;
   };
   const Case cases[] = {
-      {nullptr, 50, 500}, {"200", 200, 500}, {"400", 400, 800}, {"0", 0, 500},
-      {"99999", 10000, 20000}, {"", 50, 500}, {"-5", 50, 500}, {"25ms", 50, 500},
+      {nullptr, 50, 500},      {"200", 200, 500}, {"400", 400, 800}, {"0", 0, 500},
+      {"99999", 10000, 20000}, {"", 50, 500},     {"-5", 50, 500},   {"25ms", 50, 500},
   };
   for (const Case& c : cases) {
     EscapeWaits waits = EscapeWaitsFrom(c.escdelay);
@@ -188,7 +189,7 @@ TEST(TerminalSettingsTest, NoColorWhenSetAndNotEmptyRepeatUnlessOff) {
     bool monochrome, repeats;
   };
   const Case cases[] = {
-      {nullptr, nullptr, false, true}, {"", "on", false, true},  {"1", "off", true, false},
+      {nullptr, nullptr, false, true}, {"", "on", false, true},   {"1", "off", true, false},
       {"0", "OFF", true, false},       {"yes", "0", true, false}, {nullptr, "offf", false, true},
   };
   for (const Case& c : cases) {
@@ -204,8 +205,8 @@ TEST(KeyDecoderWaitTest, SequenceBegunOnlyOnceMoreThanAnEscHasCome) {
     bool begun;
   };
   const Case cases[] = {
-      {"\x1b", false},  {"\x1b[", true},  {"\x1bO", true}, {"\x1b[1;5", true},
-      {"\x1bP", false}, {"\xc3", true},   {"\xe2\x95", true},
+      {"\x1b", false},  {"\x1b[", true}, {"\x1bO", true},    {"\x1b[1;5", true},
+      {"\x1bP", false}, {"\xc3", true},  {"\xe2\x95", true},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -255,10 +256,9 @@ TEST(MonoLookTest, LightBackgroundsReverseBrightBoldYellowUnderlined) {
     const char* look;
   };
   const Case cases[] = {
-      {0x07, "plain"},          {0x0F, "bold "},          {0x1F, "bold "},
-      {0x47, "plain"},          {0x5F, "bold "},          {0x70, "reverse "},
-      {0x2F, "reverse bold "},  {0x30, "reverse "},       {0x60, "reverse "},
-      {0x1E, "bold underline "}, {0x9C, "bold blink "},
+      {0x07, "plain"},    {0x0F, "bold "},           {0x1F, "bold "},         {0x47, "plain"},
+      {0x5F, "bold "},    {0x70, "reverse "},        {0x2F, "reverse bold "}, {0x30, "reverse "},
+      {0x60, "reverse "}, {0x1E, "bold underline "}, {0x9C, "bold blink "},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(MonoLookOf(c.attr)), c.look) << int(c.attr);
 }
