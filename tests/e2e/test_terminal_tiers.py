@@ -112,6 +112,50 @@ class Cp437Test(Scratch):
         self.assertIn(b"Heading back to Pelmorix!", pad.output)
 
 
+@unittest.skipUnless(shutil.which("luit"), "luit is not installed")
+class Cp437ScreenTest(Scratch):
+    """Through luit, a terminal whose character set is CP437: the screens read back."""
+
+    def cp437_tmux(self, program, term):
+        argv = ["sh", "-c", 'cd "$1" && exec luit -encoding CP437 -- env TERM="$2" "$3"', "sh",
+                self.work, term, program]
+        screen = TmuxScreen(argv)
+        self.addCleanup(screen.close)
+        return screen
+
+    def grid(self, screen):
+        return [[(c.ch, c.pc_attr(bold_is_bright=True)) for c in row] for row in screen.rows]
+
+    def test_the_shell_looks_as_on_a_utf8_terminal(self):
+        utf8 = self.tmux(PELMORIX, env={"PELMORIX_CHARSET": "utf-8"}, term="pcansi")
+        cp437 = self.cp437_tmux(PELMORIX, "pcansi")
+        for screen in (utf8, cp437):
+            screen.wait_for(bar_ready, timeout=10)
+            screen.keys("Right", "Right", "Right", "Enter")
+            screen.wait_for(lambda s: "Shell to DOS" in s.text(3))
+        self.assertEqual(self.grid(cp437.capture()), self.grid(utf8.capture()))
+        self.assertEqual(cp437.capture().text(2, 1, 48), "\u2591" * 48)
+
+    def test_the_notepad_draws_and_stores_what_is_typed_there(self):
+        open(os.path.join(self.work, "SWAP.$$$"), "w").close()
+        pad = self.cp437_tmux(SCRIBLET, "ansi")
+        screen = pad.wait_for(lambda s: "Note Pad Menu" in s.text(10))
+        self.assertEqual(screen.text(1), "\u2554" + "\u2550" * 78 + "\u2557")
+        pad.keys("Down", "Enter")
+        pad.wait_for(lambda s: "Add new message" in s.text(6))
+        pad.text_in("Caf\u00e9")
+        pad.keys("Enter")
+        pad.wait_for(lambda s: "Line 1:" in s.text(11))
+        pad.text_in("cr\u00e8me \u2554\u2550\u2557")
+        pad.wait_for(lambda s: "cr\u00e8me \u2554\u2550\u2557" in s.text(11))
+        pad.keys("Enter")
+        pad.wait_for(lambda s: "Add new" not in s.text(6))
+        with open(os.path.join(self.work, "pelmorix.msg"), "rb") as f:
+            stored = f.read()
+        self.assertIn(b"Caf\x82", stored)
+        self.assertIn(b"cr\x8ame \xc9\xcd\xbb", stored)
+
+
 class AnsiBbsTest(Scratch):
     def test_syncterm_without_terminfo_entry_runs_without_alternate_screen(self):
         shell = self.pty(PELMORIX, {"TERM": "syncterm"})
