@@ -11,11 +11,18 @@ namespace {
 constexpr int kMaxEscDelayMs = 10000;
 constexpr int kMinSequenceWaitMs = 500;
 
-bool Off(std::string_view value) {
-  if (value == "0") return true;
-  if (value.size() != 3) return false;
+bool SameWord(std::string_view value, std::string_view word) {
   auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-  return lower(value[0]) == 'o' && lower(value[1]) == 'f' && lower(value[2]) == 'f';
+  return value.size() == word.size() &&
+         std::equal(value.begin(), value.end(), word.begin(),
+                    [&lower](char a, char b) { return lower(a) == b; });
+}
+
+bool Repeats(const TerminalEnvironment& environment) {
+  std::string_view setting = environment.repeat != nullptr ? environment.repeat : "";
+  if (setting == "0" || SameWord(setting, "off")) return false;
+  if (setting == "1" || SameWord(setting, "on")) return true;
+  return environment.term == nullptr || !Cp437TerminalType(environment.term);
 }
 
 }  // namespace
@@ -39,7 +46,7 @@ TerminalSettings ReadTerminalSettings(const TerminalEnvironment& environment) {
                                     .term = environment.term,
                                     .codeset = environment.codeset}),
       .monochrome = environment.no_color != nullptr && *environment.no_color != 0,
-      .repeat = environment.repeat == nullptr || !Off(environment.repeat),
+      .repeat = Repeats(environment),
       .waits = EscapeWaitsFrom(environment.escdelay),
   };
 }

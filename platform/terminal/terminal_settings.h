@@ -26,12 +26,16 @@ struct TerminalEnvironment {
 struct TerminalSettings {
   CharsetTier charset = CharsetTier::kUtf8;
   bool monochrome = false;  // NO_COLOR set and not empty
-  bool repeat = true;       // the terminal's rep may be used; PELMORIX_REP=off or 0 turns it off
+  bool repeat = true;       // the terminal's rep may be used (PELMORIX_REP)
   EscapeWaits waits;
 };
 
 // ESCDELAY, when it is a whole number of milliseconds (at most 10,000), gives the
 // lone wait; the sequence wait is twice that, at least 500 ms.
+// PELMORIX_REP: off or 0 never uses rep, on or 1 always does where terminfo has
+// it; otherwise it is used but on the PC-console and ANSI-BBS terminal types,
+// whose model, DOS's ANSI.SYS, never had it (Debian's ansi entry lists it all the
+// same).
 EscapeWaits EscapeWaitsFrom(const char* escdelay);
 TerminalSettings ReadTerminalSettings(const TerminalEnvironment& environment);
 

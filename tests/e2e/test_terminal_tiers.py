@@ -333,7 +333,8 @@ class SizeAndRepeatTest(Scratch):
 
     def first_paint(self, env):
         shell = self.pty(PELMORIX, env)
-        painted = shell.read_until(lambda b: TITLE_TOP.decode("cp437").encode() in b, timeout=5)
+        utf8_top = TITLE_TOP.decode("cp437").encode()
+        painted = shell.read_until(lambda b: TITLE_TOP in b or utf8_top in b, timeout=5)
         shell.send(b"\x03")
         shell.exit_code()
         return painted
@@ -342,6 +343,9 @@ class SizeAndRepeatTest(Scratch):
         rep = rb"\x1b\[[0-9]+b"
         self.assertRegex(self.first_paint({"TERM": "xterm-256color"}), rep)
         self.assertNotRegex(self.first_paint({"TERM": "xterm-256color", "PELMORIX_REP": "off"}), rep)
+        # Debian's ansi entry lists rep, which ANSI.SYS never had: used only when asked for.
+        self.assertNotRegex(self.first_paint({"TERM": "ansi"}), rep)
+        self.assertRegex(self.first_paint({"TERM": "ansi", "PELMORIX_REP": "on"}), rep)
         # The README's recipe: an entry of one's own without rep.
         source = os.path.join(self.work, "xterm-norep.src")
         with open(source, "w") as f:

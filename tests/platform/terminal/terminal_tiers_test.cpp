@@ -182,20 +182,32 @@ TEST(TerminalSettingsTest, EscDelayGivesBothWaits) {
   }
 }
 
-TEST(TerminalSettingsTest, NoColorWhenSetAndNotEmptyRepeatUnlessOff) {
+TEST(TerminalSettingsTest, NoColorWhenSetAndNotEmptyRepeatUnlessOffOrAnsiSys) {
   struct Case {
     const char* no_color;
     const char* repeat;
     bool monochrome, repeats;
+    const char* term = "xterm-256color";
   };
   const Case cases[] = {
-      {nullptr, nullptr, false, true}, {"", "on", false, true},   {"1", "off", true, false},
-      {"0", "OFF", true, false},       {"yes", "0", true, false}, {nullptr, "offf", false, true},
+      {nullptr, nullptr, false, true},
+      {"", "on", false, true},
+      {"1", "off", true, false},
+      {"0", "OFF", true, false},
+      {"yes", "0", true, false},
+      {nullptr, "offf", false, true},
+      // ANSI.SYS had no repeat: the PC-console and ANSI-BBS types go without,
+      // unless it is asked for.
+      {nullptr, nullptr, false, false, "ansi"},
+      {nullptr, "", false, false, "pcansi"},
+      {nullptr, "On", false, true, "ansi"},
+      {nullptr, "1", false, true, "ansi"},
   };
   for (const Case& c : cases) {
-    TerminalSettings settings = ReadTerminalSettings({.no_color = c.no_color, .repeat = c.repeat});
+    TerminalSettings settings =
+        ReadTerminalSettings({.term = c.term, .no_color = c.no_color, .repeat = c.repeat});
     EXPECT_EQ(settings.monochrome, c.monochrome) << (c.no_color ? c.no_color : "(unset)");
-    EXPECT_EQ(settings.repeat, c.repeats) << (c.repeat ? c.repeat : "(unset)");
+    EXPECT_EQ(settings.repeat, c.repeats) << (c.repeat ? c.repeat : "(unset)") << " " << c.term;
   }
 }
 
