@@ -36,8 +36,9 @@ bool Cp437TerminalType(std::string_view term) {
   // FreeBSD's console in its Latin-1 and KOI8-R variants is not CP437.
   for (std::string_view other : {"cons25l1", "cons25-iso8859", "cons25r", "cons25-koi8-r"})
     if (StartsWith(name, other)) return false;
-  // Exact names: the PC's ANSI terminal, FreeBSD's console by its other names,
-  // the BSD/OS console.
+  // Exact names: the PC's ANSI terminal and the ANSI-BBS one, the short names of
+  // ANSI.SYS and NANSI.SYS, ANSI.SYS on OS/2, FreeBSD's console by its other
+  // names, the BSD/OS console.
   for (std::string_view exact : {"ansi", "ansis", "ansis-mono", "ansiw", "ansisysk", "nansisys",
                                  "ansi-emx", "pc3", "ibmpc3", "ansi-bbs"})
     if (name == exact) return true;
