@@ -248,6 +248,29 @@ class EscDelayTest(Scratch):
         probe.wait_for(lambda s: log_text(s) == ["27"], timeout=3)
 
 
+    def test_a_split_arrow_moves_the_highlight_in_both_programs(self):
+        shell = self.tmux(PELMORIX)
+        shell.wait_for(bar_ready, timeout=10)
+        shell.keys("Enter")
+        shell.wait_for(lambda s: s.cell(8, 3).bg == 2)
+        shell.raw(b"\x1b[")
+        time.sleep(0.25)
+        shell.raw(b"B")
+        shell.wait_for(lambda s: s.cell(8, 4).bg == 2 and "Makewild" in s.text(3))
+        shell.keys("C-c")
+        self.assertEqual(shell.exit_code(), 255)
+
+        open(os.path.join(self.work, "SWAP.$$$"), "w").close()
+        pad = self.tmux(SCRIBLET)
+        pad.wait_for(lambda s: "Note Pad Menu" in s.text(10) and s.cell(31, 12).bg == 2)
+        pad.raw(b"\x1bO")
+        time.sleep(0.25)
+        pad.raw(b"B")
+        pad.wait_for(lambda s: s.cell(31, 13).bg == 2)
+        pad.keys("C-c")
+        self.assertEqual(pad.exit_code(), 255)
+
+
 class MonochromeTest(Scratch):
     def assert_stands_out(self, screen, where, cell, neighbours):
         look = screen.cell(*cell).mono()
@@ -331,18 +354,25 @@ class SizeAndRepeatTest(Scratch):
                 self.assertEqual(screen.exit_code(), 255)
                 screen.close()
 
-    def first_paint(self, env):
-        shell = self.pty(PELMORIX, env)
+    def first_paint(self, env, program=None):
+        session = self.pty(program or PELMORIX, env)
         utf8_top = TITLE_TOP.decode("cp437").encode()
-        painted = shell.read_until(lambda b: TITLE_TOP in b or utf8_top in b, timeout=5)
-        shell.send(b"\x03")
-        shell.exit_code()
+        if program:
+            painted = session.read_until(lambda b: b"Note Pad Menu" in b, timeout=5)
+        else:
+            painted = session.read_until(lambda b: TITLE_TOP in b or utf8_top in b, timeout=5)
+        session.send(b"\x03")
+        session.exit_code()
         return painted
 
     def test_rep_off_by_setting_and_by_the_terminfo_recipe(self):
         rep = rb"\x1b\[[0-9]+b"
         self.assertRegex(self.first_paint({"TERM": "xterm-256color"}), rep)
         self.assertNotRegex(self.first_paint({"TERM": "xterm-256color", "PELMORIX_REP": "off"}), rep)
+        open(os.path.join(self.work, "SWAP.$$$"), "w").close()
+        notepad = {"TERM": "xterm-256color"}
+        self.assertRegex(self.first_paint(notepad, SCRIBLET), rep)
+        self.assertNotRegex(self.first_paint(dict(notepad, PELMORIX_REP="off"), SCRIBLET), rep)
         # Debian's ansi entry lists rep, which ANSI.SYS never had: used only when asked for.
         self.assertNotRegex(self.first_paint({"TERM": "ansi"}), rep)
         self.assertRegex(self.first_paint({"TERM": "ansi", "PELMORIX_REP": "on"}), rep)
