@@ -46,13 +46,13 @@ constexpr FieldQuestion kQuestions[] = {
      [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); }},
 };
 
-enum class Answer { kChanged, kKept, kOther };
+enum class Answer { kChanged, kKept, kOther, kRecordGone };
 
 // Opens the field window over the editor window and asks one question; on Y the
-// typed value goes into the copy and at once into record n of the file. The
-// field window is left open.
-Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& question,
-                MenuItem& copy, int16_t record, RecordFile& file) {
+// typed value goes at once into record n of the file as the file is then, and
+// the copy becomes that record. The field window is left open.
+Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
+                const FieldQuestion& question, MenuItem& copy, int16_t record) {
   TextScreen& screen = toolkit.Screen();
   toolkit.OpenWindow(10, 7, 50, 12, 2, 1, kLightGreen, kBlack, kCyan, kBlack, kLightGreen, kCyan,
                      "");
@@ -69,11 +69,12 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& qu
   screen.SetForeground(question.prompt_colour);
   toolkit.WriteMarked(2, 4, question.prompt);
   screen.SetForeground(kBlue);
-  question.assign(copy, screen.ReadField(question.capacity));
-  // The change reaches the file before anything else is asked, and the table is
-  // loaded again so that it matches the file.
-  file.Seek(static_cast<uint32_t>(record), OnFailure::kStop);
-  file.WriteRecord(copy, OnFailure::kStop);
+  std::string typed = screen.ReadField(question.capacity);
+  // The change reaches the file before anything else is asked. Only this field
+  // changes: the others keep what other nodes may have written to them since the
+  // record was read. The table is loaded again so that it matches the file.
+  if (!menu_files.ChangeMenuItem(record, question.assign, typed)) return Answer::kRecordGone;
+  copy = table.MenuItems[static_cast<std::size_t>(record)];
   menu_files.ReadMenuFile();
   screen.SetForeground(question.confirmation_colour);
   toolkit.WriteMarked(2, 5, question.confirmation);
@@ -90,8 +91,9 @@ void ItemEditor::AddMenuItem() {
   toolkit_.OpenWindow(10, 10, 70, 15, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue, "");
   screen.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new records");
-  ++table_.ItemCount;
-  MenuItem& item = table_.MenuItems[static_cast<std::size_t>(table_.ItemCount)];
+  // Typed into the slot's bytes as they are, as DOS's own program did; the item
+  // joins the table when it is appended to the file as the file is then.
+  MenuItem item = table_.MenuItems[static_cast<std::size_t>(table_.ItemCount) + 1];
 
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);
@@ -122,7 +124,7 @@ void ItemEditor::AddMenuItem() {
 
   toolkit_.HideCursor();
   // The progress line shows in the add window, below the last prompt.
-  menu_files_.WriteMenuFile();
+  menu_files_.AppendMenuItem(item);
   screen.SetForeground(kWhite);
   toolkit_.CloseWindow();
 }
@@ -160,7 +162,8 @@ void ItemEditor::EditMenuItem() {
   screen.SetForeground(kYellow);
   toolkit_.WriteCentered(1, "Pelmorix Menu Editor");
 
-  // Its own handle for the whole dialogue; it rewrites the one record in place.
+  // Its own handle for the whole dialogue, from which the record is read; the
+  // changes go to the file by name, as it is when each is made.
   RecordFile file(services_.files, runtime, std::string(kMenuFileName), sizeof(MenuItem));
   file.Reset(OnFailure::kPending);
   if (runtime.TakePendingError() != DosError::kNone) {
@@ -202,7 +205,9 @@ void ItemEditor::EditMenuItem() {
   if (runtime.TakePendingError() != DosError::kNone) InvalidRecordExit();
 
   for (int step = 0; step < 4; ++step) {
-    Answer answer = AskField(toolkit_, menu_files_, kQuestions[step], copy, n, file);
+    Answer answer = AskField(toolkit_, menu_files_, table_, kQuestions[step], copy, n);
+    // The file was cut below record n meanwhile: the same stop as a missing record.
+    if (answer == Answer::kRecordGone) InvalidRecordExit();
     bool last = step == 3;
     if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
       toolkit_.HideCursor();

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "shell/engine/image_digest.h"
+
 namespace pelmorix {
 
 namespace {
@@ -157,6 +159,8 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   area.PathPointer = FarOf(area, area.ProgramPath);
   area.CommandPointer = FarOf(area, area.CommandTail);
 
+  uint64_t image_digest = 0;
+
   // Swap out.
   if (in_ems) {
     ExpandedMemory& ems = *services.ems;
@@ -176,6 +180,10 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
     area.ImagePlace = 1;
   } else if (in_file) {
     DosFiles& files = services.files;
+    // What the image is, kept on the host's stack, outside the image: the swap
+    // file lies in a directory that other processes share, and what comes back
+    // from it runs only if it is the image written.
+    image_digest = ImageDigest(std::span<const std::byte>(boundary, area.SizeCopy));
     if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return area.Result;
     for (std::size_t block = 0; area.Remaining > 0; ++block) {
       std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
@@ -243,6 +251,11 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
           files.Read(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
       if (!got.Ok() || got.value < n) services.runtime.Terminate(254);
       area.Remaining -= static_cast<uint32_t>(n);
+    }
+    // A file altered, cut and refilled, or written over by another process: the
+    // same end as one that cannot be read back, before anything of it is used.
+    if (ImageDigest(std::span<const std::byte>(boundary, area.SizeCopy)) != image_digest) {
+      services.runtime.Terminate(254);
     }
   }
   return area.Result;

@@ -247,7 +247,8 @@ TEST(MessageFile, AFailedRewriteStopsWithItsCodeAndTheOldFileStaysWhole) {
   } rows[] = {
       {"create refused", FileCall::kCreate, 1, DosError::kAccessDenied, "rewrite"},
       {"the second record not written", FileCall::kWrite, 2, DosError::kDiskWrite, "write"},
-      {"the close after writing fails", FileCall::kClose, 2, DosError::kDiskWrite, "close"},
+      // The first two closes end the reads at the start and just before the write.
+      {"the close after writing fails", FileCall::kClose, 3, DosError::kDiskWrite, "close"},
       {"the new file cannot be put in place", FileCall::kRename, 1, DosError::kAccessDenied,
        "close"},
   };
