@@ -6,8 +6,11 @@
 namespace pelmorix {
 namespace {
 
-// Four lanes of multiply-rotate mixing over 32-byte stripes, then the tail; the
-// constants are large odd primes that spread every input bit over the word.
+// Eight lanes of multiply-rotate mixing over 64-byte stripes, then the tail; the
+// constants are large odd primes that spread every input bit over the word. The
+// lanes are independent, so that the multiplications overlap.
+constexpr int kLanes = 8;
+constexpr std::size_t kStripe = 8 * kLanes;
 constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
 constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
 constexpr uint64_t kPrime3 = 0x165667B19E3779F9ULL;
@@ -42,13 +45,13 @@ uint64_t ImageDigest(std::span<const std::byte> image) {
   const std::byte* at = image.data();
   const std::byte* end = at + image.size();
   uint64_t digest = 0;
-  if (image.size() >= 32) {
-    uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    for (; end - at >= 32; at += 32) {
-      for (int k = 0; k < 4; ++k) lanes[k] = Round(lanes[k], Load64(at + 8 * k));
+  if (image.size() >= kStripe) {
+    uint64_t lanes[kLanes];
+    for (int k = 0; k < kLanes; ++k) lanes[k] = kPrime1 * static_cast<uint64_t>(k + 1) + kPrime2;
+    for (; end - at >= static_cast<std::ptrdiff_t>(kStripe); at += kStripe) {
+      for (int k = 0; k < kLanes; ++k) lanes[k] = Round(lanes[k], Load64(at + 8 * k));
     }
-    digest = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) +
-             std::rotl(lanes[3], 18);
+    for (int k = 0; k < kLanes; ++k) digest += std::rotl(lanes[k], 1 + 7 * k);
     for (uint64_t lane : lanes) digest = Merge(digest, lane);
   } else {
     digest = kPrime5;

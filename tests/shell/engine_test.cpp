@@ -408,7 +408,7 @@ TEST(SwapEngineTest, ResidentAreaLayout) {
 // The image check: any changed bit, a byte less, or two bytes swapped gives
 // another digest, in the stripes and in the tail alike.
 TEST(ImageDigestTest, EveryChangeOfContentOrSizeShows) {
-  for (std::size_t size : {1u, 7u, 8u, 31u, 32u, 33u, 100u, 4099u}) {
+  for (std::size_t size : {1u, 7u, 8u, 31u, 63u, 64u, 65u, 100u, 4099u}) {
     SCOPED_TRACE(size);
     std::vector<std::byte> image(size);
     for (std::size_t k = 0; k < size; ++k) image[k] = static_cast<std::byte>(k * 37 + 11);
