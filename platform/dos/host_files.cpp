@@ -67,6 +67,17 @@ DosError DeleteUnlessHeld(const std::string& path) {
   return error;
 }
 
+// The lock on a private file while it is held. One that another process holds
+// is its own (a shell's image is in it); one that nobody holds is a leftover of a
+// process that was killed, and ours now. A name that the process letting go of
+// it removed between the open and the lock is refused this time, as a held one.
+DosError HoldPrivate(const std::string& path, int fd) {
+  LockTry locked = TryLockWhole(fd);
+  if (locked == LockTry::kFailed) return DosErrorFromErrno(errno, HostCall::kCreate);
+  if (locked == LockTry::kBusy || !NamesOpenFile(path, fd)) return DosError::kSharingViolation;
+  return DosError::kNone;
+}
+
 void SyncDirectory(const std::string& directory) {
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -220,45 +231,31 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
 }
 
 DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path) {
-  // A name that another process removes while letting go of it is made afresh;
-  // each try that finds it so means another process went away meanwhile.
-  constexpr int kAttempts = 8;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // Never through a symbolic link: O_NOFOLLOW refuses one of that name (ELOOP),
-    // and the checks below refuse anything but a plain file of our own with no
-    // second name, before it is truncated.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
-    if (fd < 0) {
-      if (errno == ELOOP) return {{}, DosError::kAccessDenied};
-      return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
-    }
-    ClearNonBlocking(fd);
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
-        info.st_nlink != 1 || !OwnerMayWrite(info)) {
-      close(fd);
-      return {{}, DosError::kAccessDenied};
-    }
-    // Held by another shell: its image is in there. Not held: a leftover, ours now.
-    LockTry locked = TryLockWhole(fd);
-    if (locked != LockTry::kHeld) {
-      DosError error = locked == LockTry::kBusy ? DosError::kSharingViolation
-                                                : DosErrorFromErrno(errno, HostCall::kCreate);
-      close(fd);
-      return {{}, error};
-    }
-    if (!NamesOpenFile(path, fd)) {
-      close(fd);
-      continue;
-    }
-    if (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0) {
-      DosError error = DosErrorFromErrno(errno, HostCall::kCreate);
-      close(fd);
-      return {{}, error};
-    }
-    return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
+  // Never through a symbolic link: O_NOFOLLOW refuses one of that name (ELOOP),
+  // and the checks below refuse anything but a plain file of our own with no
+  // second name, before it is truncated.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return {{}, DosError::kAccessDenied};
+    return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
   }
-  return {{}, DosError::kSharingViolation};
+  ClearNonBlocking(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+      info.st_nlink != 1 || !OwnerMayWrite(info)) {
+    close(fd);
+    return {{}, DosError::kAccessDenied};
+  }
+  if (DosError held = HoldPrivate(path, fd); held != DosError::kNone) {
+    close(fd);
+    return {{}, held};
+  }
+  if (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0) {
+    DosError error = DosErrorFromErrno(errno, HostCall::kCreate);
+    close(fd);
+    return {{}, error};
+  }
+  return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
 }
 
 void HostFiles::RemoveStaleTemporaries(const std::string& target) {
