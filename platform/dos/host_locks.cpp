@@ -114,10 +114,11 @@ int HoldUpdateLock(const std::string& target, std::chrono::milliseconds limit,
     if (got == LockTry::kHeld && NamesOpenFile(lock_path, fd)) return fd;
     int error = got == LockTry::kBusy ? EAGAIN : errno;
     close(fd);
-    if (got != LockTry::kHeld) {
-      errno = error;
-      return -1;
-    }
+    // Held, but the holder before removed it meanwhile: the next one is made anew,
+    // within the same wait.
+    if (got == LockTry::kHeld && std::chrono::steady_clock::now() < deadline) continue;
+    errno = got == LockTry::kHeld ? EAGAIN : error;
+    return -1;
   }
 }
 
