@@ -136,8 +136,9 @@ void ItemEditor::AddMenuItem() {
                        .frame_background = kBlue});
   screen.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new records");
-  // Typed into the slot's bytes as they are, as DOS's own program did; the item
-  // joins the table when it is appended to the file as the file is then.
+  // Typed over the slot's bytes as they are (the bytes after each text stay as
+  // they were); the item joins the table when it is appended to the file as the
+  // file is then.
   MenuItem item = table_.MenuItems[static_cast<std::size_t>(table_.ItemCount) + 1];
 
   toolkit_.ShowCursor();
