@@ -423,6 +423,40 @@ TEST_F(HostFilesTest, AnUpdateLockDiesWithItsProcess) {
   EXPECT_EQ(tmp_.EntryCount(), 1);
 }
 
+// Something else planted under the lock file's name neither hangs nor blocks a
+// rewrite: the lock is then no lock, as where no lock file can be made at all.
+TEST_F(HostFilesTest, ALockFileNameTakenByAnythingButAPlainFileLocksNothing) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } rows[] = {
+      {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); }},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
+      {"a link to a file", [this](const std::string& path) {
+         tmp_.Write("elsewhere", "precious");
+         EXPECT_EQ(symlink((tmp_ / "elsewhere").c_str(), path.c_str()), 0);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    tmp_.Write("pelmorix.msg", "old");
+    const std::string lock_file = tmp_ / ".pelmorix.msg.lock";
+    row.plant(lock_file);
+    DosResult<DosHandle> lock = files_.LockForUpdate("pelmorix.msg");
+    ASSERT_TRUE(lock.Ok());
+    DosHandle h = files_.Create("pelmorix.msg", 0, CreateMode::kReplaceWhenClosed).value;
+    files_.Write(h, Bytes("new"));
+    EXPECT_EQ(files_.Close(h), DosError::kNone);
+    EXPECT_EQ(files_.Close(lock.value), DosError::kNone);
+    EXPECT_EQ(tmp_.Read("pelmorix.msg"), "new");
+    EXPECT_TRUE(tmp_.Exists(".pelmorix.msg.lock"));
+    if (tmp_.Exists("elsewhere")) EXPECT_EQ(tmp_.Read("elsewhere"), "precious");
+    std::filesystem::remove_all(lock_file);
+    std::filesystem::remove(tmp_ / "elsewhere");
+  }
+  EXPECT_EQ(tmp_.EntryCount(), 1);
+}
+
 // A swap file belongs to the shell that holds it: another can neither create
 // (truncate) it nor delete it, also after the commit closed a duplicate; once let
 // go, or left behind by a shell that is gone, it is taken over.
