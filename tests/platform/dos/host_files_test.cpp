@@ -450,7 +450,9 @@ TEST_F(HostFilesTest, ALockFileNameTakenByAnythingButAPlainFileLocksNothing) {
     EXPECT_EQ(files_.Close(lock.value), DosError::kNone);
     EXPECT_EQ(tmp_.Read("pelmorix.msg"), "new");
     EXPECT_TRUE(tmp_.Exists(".pelmorix.msg.lock"));
-    if (tmp_.Exists("elsewhere")) EXPECT_EQ(tmp_.Read("elsewhere"), "precious");
+    if (tmp_.Exists("elsewhere")) {
+      EXPECT_EQ(tmp_.Read("elsewhere"), "precious");
+    }
     std::filesystem::remove_all(lock_file);
     std::filesystem::remove(tmp_ / "elsewhere");
   }
