@@ -83,8 +83,8 @@ std::unique_ptr<EmulatedEms> EmulatedEms::Create(uint16_t total_pages) {
     close(memory_fd);
     return nullptr;
   }
-  return std::unique_ptr<EmulatedEms>(new EmulatedEms(
-      memory_fd, static_cast<std::byte*>(pool), static_cast<std::byte*>(frame), total_pages));
+  return std::unique_ptr<EmulatedEms>(new EmulatedEms(memory_fd, static_cast<std::byte*>(pool),
+                                                      static_cast<std::byte*>(frame), total_pages));
 }
 
 EmulatedEms::EmulatedEms(int memory_fd, std::byte* pool, std::byte* frame, uint16_t total_pages)
