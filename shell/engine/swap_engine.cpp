@@ -177,10 +177,17 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   } else if (in_file) {
     DosFiles& files = services.files;
     if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return area.Result;
-    for (std::size_t block = 0; area.Remaining > 0; ++block) {
-      std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
+    std::array<std::span<const std::byte>, kBlocksPerCall> blocks;
+    for (std::size_t block = 0; area.Remaining > 0;) {
+      std::size_t count = 0;
+      std::size_t n = 0;
+      for (; count < kBlocksPerCall && area.Remaining > n; ++count, ++block) {
+        std::size_t piece = std::min<std::size_t>(area.Remaining - n, kFileBlockBytes);
+        blocks[count] = std::span(boundary + kFileBlockBytes * block, piece);
+        n += piece;
+      }
       DosResult<std::size_t> written =
-          files.Write(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
+          files.WriteBlocks(area.FileCopy, std::span(blocks.data(), count));
       if (!written.Ok() || written.value < n) return area.Result;
       area.Remaining -= static_cast<uint32_t>(n);
     }
@@ -237,10 +244,16 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   } else {
     DosFiles& files = services.files;
     if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) services.runtime.Terminate(254);
-    for (std::size_t block = 0; area.Remaining > 0; ++block) {
-      std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
-      DosResult<std::size_t> got =
-          files.Read(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
+    std::array<std::span<std::byte>, kBlocksPerCall> blocks;
+    for (std::size_t block = 0; area.Remaining > 0;) {
+      std::size_t count = 0;
+      std::size_t n = 0;
+      for (; count < kBlocksPerCall && area.Remaining > n; ++count, ++block) {
+        std::size_t piece = std::min<std::size_t>(area.Remaining - n, kFileBlockBytes);
+        blocks[count] = std::span(boundary + kFileBlockBytes * block, piece);
+        n += piece;
+      }
+      DosResult<std::size_t> got = files.ReadBlocks(area.FileCopy, std::span(blocks.data(), count));
       if (!got.Ok() || got.value < n) services.runtime.Terminate(254);
       area.Remaining -= static_cast<uint32_t>(n);
     }
