@@ -15,10 +15,11 @@ namespace pelmorix {
 namespace {
 
 constexpr std::size_t kFrameBytes = ExpandedMemory::kPageBytes * ExpandedMemory::kPhysicalPages;
+
 // A physical page's buffer written back to the page it held and filled from the
 // next one, as one pass over the buffer with the widest moves the processor has:
-// about a fifth faster than two copies, since the buffer is read and written once
-// and the loads of the three pages overlap. Pages are page-aligned and 16 KiB.
+// clearly faster than two copies, since the buffer is read and written once and
+// the loads of the three pages overlap. Pages are page-aligned and 16 KiB.
 template <typename Lanes>
 [[gnu::always_inline]] inline void ExchangeIn(std::byte* out, std::byte* buffer,
                                               const std::byte* in) {
