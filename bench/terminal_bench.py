@@ -164,7 +164,6 @@ def pelmorix_shortest():
         return {label: statistics.median(v) for label, v in figures.items()}
     finally:
         tmux.close()
-        shutil.rmtree(tmux.dir, ignore_errors=True)
 
 
 # ---------------------------------------------------------------- repaint after a child
@@ -205,7 +204,6 @@ def repaint_shortest(term, directory):
         return shortest(None, tmux.settle(quiet=0.3))
     finally:
         tmux.close()
-        shutil.rmtree(tmux.dir, ignore_errors=True)
 
 
 def print_repaints(termbench, runs, home):
