@@ -257,7 +257,8 @@ TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
   }
   struct Unmount {
     std::string at;
-    ~Unmount() { umount(at.c_str()); }
+    // Lazily: the test's current directory is still inside it.
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
   } unmount{mount_point};
   std::filesystem::current_path(mount_point);
   std::string old_menu = MenuFileBytes(1, 0, 1);
