@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 #include "platform/dos/host_errno.h"
+#include "platform/dos/host_path_safety.h"
 
 namespace pelmorix {
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr int kMaxLinkDepth = 40;
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -35,22 +35,6 @@ bool OwnerMayWrite(const struct stat& info) {
 // plain file from here on.
 void ClearNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-}
-
-// The file a symbolic link finally names, even one that does not exist yet, so
-// that a rewrite replaces the target and the link stays a link.
-std::optional<std::string> FinalTarget(std::string path) {
-  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(PATH_MAX, '\0');
-    ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return std::nullopt;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
-  }
-  errno = ELOOP;
-  return std::nullopt;
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -121,19 +105,27 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return {0, resolved.error};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  const std::string& path = resolved.value.host_path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
-  if (S_ISDIR(info.st_mode)) return {0, DosError::kAccessDenied};
+  PathUse use = access == OpenAccess::kRead ? PathUse::kRead : PathUse::kChange;
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, use);
+  if (!final_file.Ok()) return {0, final_file.error};
+  const FinalFile& file = final_file.value;
+  if (!file.exists) return {0, DosErrorFromErrno(ENOENT, HostCall::kOpen)};
+  // A directory, a FIFO or a device is no data file: refused as a failed open,
+  // before an open that could block or act on a device.
+  if (!S_ISREG(file.info.st_mode)) return {0, DosError::kAccessDenied};
   // Read-only on DOS is the missing owner write bit here, for root as well.
-  if (access != OpenAccess::kRead && !OwnerMayWrite(info)) return {0, DosError::kAccessDenied};
+  if (access != OpenAccess::kRead && !OwnerMayWrite(file.info)) return {0, DosError::kAccessDenied};
   int mode = access == OpenAccess::kRead    ? O_RDONLY
              : access == OpenAccess::kWrite ? O_WRONLY
                                             : O_RDWR;
-  int fd = open(path.c_str(), mode | kOpenFlags);
-  if (fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  // The links are followed already; a link put in the file's place since is refused.
+  int fd = open(file.path.c_str(), mode | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) {
+    if (errno == ELOOP) return {0, DosError::kAccessDenied};
+    return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  }
   ClearNonBlocking(fd);
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (!IsRegularFile(fd)) {
     close(fd);
     return {0, DosError::kAccessDenied};
   }
@@ -159,14 +151,26 @@ DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attribute
 
 DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
                                                         uint16_t attributes) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || !OwnerMayWrite(info))) {
+  DosResult<FinalFile> final_file = ResolveFinalFile(path, PathUse::kChange);
+  if (!final_file.Ok()) return {{}, final_file.error};
+  const FinalFile& file = final_file.value;
+  // Never a new file at a link's target, and nothing but a plain file truncated.
+  if (file.exists ? !S_ISREG(file.info.st_mode) || !OwnerMayWrite(file.info)
+                  : file.through_link) {
     return {{}, DosError::kAccessDenied};
   }
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenFlags, 0666);
-  if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP) return {{}, DosError::kAccessDenied};
+    return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  }
+  if (!IsRegularFile(fd)) {
+    close(fd);
+    return {{}, DosError::kAccessDenied};
+  }
   ClearNonBlocking(fd);
   // As on DOS, a file created read-only is read-only for later opens only.
+  struct stat info {};
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &info) == 0) {
     fchmod(fd, info.st_mode & 07555);
   }
@@ -175,15 +179,22 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
 
 DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& path,
                                                             uint16_t attributes) {
-  std::optional<std::string> target = FinalTarget(path);
-  if (!target) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
-  struct stat old {};
-  bool exists = stat(target->c_str(), &old) == 0;
-  if (exists && (S_ISDIR(old.st_mode) || !OwnerMayWrite(old))) {
+  DosResult<FinalFile> final_file = ResolveFinalFile(path, PathUse::kChange);
+  if (!final_file.Ok()) return {{}, final_file.error};
+  std::string target = final_file.value.path;
+  const struct stat& old = final_file.value.info;
+  bool exists = final_file.value.exists;
+  // A rewrite is refused where DOS refuses the write: a file this user could not
+  // write in place (another user's file in a shared directory, where renaming a
+  // new file over it would otherwise succeed), a read-only file, a directory or
+  // anything else that is not a plain file. A link with no file behind it gets no
+  // new file at its target.
+  if (exists ? !S_ISREG(old.st_mode) || !OwnerMayWrite(old) || !WritableInPlace(target)
+             : final_file.value.through_link) {
     return {{}, DosError::kAccessDenied};
   }
-  RemoveStaleTemporaries(*target);
-  std::string temporary = DirectoryOf(*target) + "/." + BaseOf(*target) + ".new-" +
+  RemoveStaleTemporaries(target);
+  std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".new-" +
                           std::to_string(getpid()) + "-" + std::to_string(temporaries_made_++);
   int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
   if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
@@ -200,7 +211,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &made) == 0) {
     fchmod(fd, made.st_mode & 07555);
   }
-  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(*target)},
+  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(target)},
           DosError::kNone};
 }
 
@@ -396,9 +407,11 @@ DosError HostFiles::SetAttributes(std::string_view name, uint16_t attributes) {
   }
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return resolved.error;
-  const std::string& path = resolved.value.host_path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return DosErrorFromErrno(errno, HostCall::kOpen);
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, PathUse::kChange);
+  if (!final_file.Ok()) return final_file.error;
+  if (!final_file.value.exists) return DosErrorFromErrno(ENOENT, HostCall::kOpen);
+  const std::string& path = final_file.value.path;
+  const struct stat& info = final_file.value.info;
   if (S_ISDIR(info.st_mode)) return DosError::kAccessDenied;
   // Only read-only has a host meaning: it takes every write bit away; clearing it
   // gives the owner's back.

@@ -27,6 +27,14 @@ inline constexpr DosHandle kFirstFileHandle = 5;
 //   beside its target (".NAME.new-PID-N") and renamed over it on close; other
 //   handles on the same name see the old file until then. After a failed write
 //   the close drops it and gives that write's error: DOS would leave a cut file.
+// - Only plain files open or are rewritten: a FIFO, a device or a socket of a data
+//   file's name is refused (error 5) without waiting on it.
+// - Symbolic links are followed by the rules of ResolveFinalFile: a file is changed
+//   through a link only the running user owns, a link with no file behind it gets
+//   no new file, and in a world-writable sticky directory only the user's or the
+//   directory owner's links are followed at all (error 5 otherwise).
+// - A rewrite of a file this user could not open for writing in place is refused
+//   (error 5), even where the directory would let a new file be renamed over it.
 // - A write of no bytes writes nothing (DOS would cut the file there); nothing
 //   in the programs relies on that.
 class HostFiles : public DosFiles {

@@ -127,14 +127,9 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
        DosError::kAccessDenied},
       {"create in a missing directory", create("nodir\\x.dat", CreateMode::kTruncateInPlace),
        DosError::kPathNotFound},
-      {"write on a full device",
-       [this] {
-         DosHandle h = files_.Open("C:\\dev\\full", OpenAccess::kWrite).value;
-         DosError error = files_.Write(h, Bytes("x")).error;
-         files_.Close(h);
-         return error;
-       },
-       DosError::kDiskWrite},
+      {"open a device", open("C:\\dev\\full", OpenAccess::kWrite), DosError::kAccessDenied},
+      {"replace a device", create("C:\\dev\\full", CreateMode::kReplaceWhenClosed),
+       DosError::kAccessDenied},
       {"read a handle opened for writing",
        [this] {
          DosHandle h = files_.Open("a.dat", OpenAccess::kWrite).value;
