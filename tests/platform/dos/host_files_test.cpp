@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,10 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
   chmod((tmp_ / "ro.dat").c_str(), 0444);
   tmp_.Write("a.dat", "a");
   tmp_.Write("b.dat", "b");
+  // A device node of the test's own, so that a fault here can never replace the
+  // host's: /dev/full's numbers, or a FIFO where nodes may not be made.
+  if (mknod((tmp_ / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    ASSERT_EQ(mkfifo((tmp_ / "full").c_str(), 0666), 0);
   auto open = [this](std::string name, OpenAccess access) {
     return [this, name, access] {
       DosResult<DosHandle> opened = files_.Open(name, access);
@@ -127,8 +132,8 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
        DosError::kAccessDenied},
       {"create in a missing directory", create("nodir\\x.dat", CreateMode::kTruncateInPlace),
        DosError::kPathNotFound},
-      {"open a device", open("C:\\dev\\full", OpenAccess::kWrite), DosError::kAccessDenied},
-      {"replace a device", create("C:\\dev\\full", CreateMode::kReplaceWhenClosed),
+      {"open a device", open("full", OpenAccess::kWrite), DosError::kAccessDenied},
+      {"replace a device", create("full", CreateMode::kReplaceWhenClosed),
        DosError::kAccessDenied},
       {"read a handle opened for writing",
        [this] {
