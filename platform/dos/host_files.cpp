@@ -189,9 +189,12 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   // new file over it would otherwise succeed), a read-only file, a directory or
   // anything else that is not a plain file. A link with no file behind it gets no
   // new file at its target.
-  if (exists ? !S_ISREG(old.st_mode) || !OwnerMayWrite(old) || !WritableInPlace(target)
-             : final_file.value.through_link) {
+  if (exists ? !S_ISREG(old.st_mode) || !OwnerMayWrite(old) : final_file.value.through_link) {
     return {{}, DosError::kAccessDenied};
+  }
+  if (DosError refused = exists ? WritableInPlace(target) : DosError::kNone;
+      refused != DosError::kNone) {
+    return {{}, refused};
   }
   RemoveStaleTemporaries(target);
   std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".new-" +

@@ -54,12 +54,15 @@ DosResult<FinalFile> ResolveFinalFile(std::string path, PathUse use) {
   return {{}, DosError::kPathNotFound};
 }
 
-bool WritableInPlace(const std::string& path) {
+DosError WritableInPlace(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    return errno == ELOOP || errno == ENXIO ? DosError::kAccessDenied
+                                            : DosErrorFromErrno(errno, HostCall::kOpen);
+  }
   bool regular = IsRegularFile(fd);
   close(fd);
-  return regular;
+  return regular ? DosError::kNone : DosError::kAccessDenied;
 }
 
 bool IsRegularFile(int fd) {

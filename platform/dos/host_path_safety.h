@@ -28,10 +28,11 @@ struct FinalFile {
 };
 DosResult<FinalFile> ResolveFinalFile(std::string path, PathUse use);
 
-// Whether this user could open the existing regular file for writing where it is.
-// It opens and closes it without waiting (a FIFO never blocks the probe) and
-// changes nothing in it.
-bool WritableInPlace(const std::string& path);
+// Whether this user could open the existing file for writing where it is: kNone,
+// or the DOS error of that open (5 for a file he may not write, or one that is no
+// longer a plain file). It opens and closes it without waiting (a FIFO never
+// blocks the probe) and changes nothing in it.
+DosError WritableInPlace(const std::string& path);
 
 // Whether a descriptor opened on a data file names a plain file: a FIFO, a device
 // or a socket would block a read or a write, or do more than store bytes.
