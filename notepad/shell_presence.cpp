@@ -1,11 +1,13 @@
 #include "notepad/shell_presence.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace pelmorix {
 
@@ -36,7 +38,22 @@ bool IsShellProcess(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
   if (!std::getline(comm, name)) return false;
-  return name == HostShellPresence::kShellName;
+  return name == HostShellPresence::kShellName && RunsAsThisUser(pid);
+}
+
+bool RunsAsThisUser(pid_t pid) {
+  // "Uid:" then the real, effective, saved and file-system ids.
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("Uid:")) continue;
+    std::istringstream ids(line.substr(4));
+    long long real = -1;
+    long long effective = -1;
+    ids >> real >> effective;
+    return real == static_cast<long long>(getuid()) &&
+           effective == static_cast<long long>(geteuid());
+  }
+  return false;
 }
 
 }  // namespace pelmorix

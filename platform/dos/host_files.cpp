@@ -239,6 +239,10 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
     close(fd);
     return {{}, error};
   }
+  if (private_watcher_) {
+    watched_private_ = path;
+    private_watcher_(path.c_str());
+  }
   return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
 }
 
@@ -363,7 +367,12 @@ DosError HostFiles::Delete(std::string_view name) {
   if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !OwnerMayWrite(info))) {
     return DosError::kAccessDenied;
   }
-  return unlink(path.c_str()) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kName);
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, HostCall::kName);
+  if (private_watcher_ && path == watched_private_) {
+    watched_private_.clear();
+    private_watcher_(nullptr);
+  }
+  return DosError::kNone;
 }
 
 DosError HostFiles::Rename(std::string_view from, std::string_view to) {

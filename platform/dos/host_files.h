@@ -66,6 +66,11 @@ class HostFiles : public DosFiles {
   // Handles open now.
   int OpenCount() const;
 
+  // Told the host path of each private file made (the swap file), and null once it
+  // is deleted, so that a fault's handler can remove it.
+  using PrivateFileWatcher = std::function<void(const char* host_path)>;
+  void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
+
  private:
   struct OpenFile {
     int fd = -1;  // -1 for the EMS device
@@ -92,6 +97,8 @@ class HostFiles : public DosFiles {
   DevicePresent ems_present_;
   std::vector<std::optional<OpenFile>> handles_;
   uint64_t temporaries_made_ = 0;
+  PrivateFileWatcher private_watcher_;
+  std::string watched_private_;
 };
 
 }  // namespace pelmorix

@@ -95,8 +95,9 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
   tmp_.Write("b.dat", "b");
   // A device node of the test's own, so that a fault here can never replace the
   // host's: /dev/full's numbers, or a FIFO where nodes may not be made.
-  if (mknod((tmp_ / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+  if (mknod((tmp_ / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
     ASSERT_EQ(mkfifo((tmp_ / "full").c_str(), 0666), 0);
+  }
   auto open = [this](std::string name, OpenAccess access) {
     return [this, name, access] {
       DosResult<DosHandle> opened = files_.Open(name, access);
