@@ -105,12 +105,15 @@ void HangUp(pid_t child) {
 // Waits for the child to end and gives its wait status (0 when none could be had).
 // DOS has no job control: a child stopped (Ctrl-Z from the terminal, which the
 // program ignores itself) would leave the program waiting for ever, so it goes on
-// at once. A hang-up of the program while the child runs hangs the child up too
-// (the terminal is gone, and a child that does not read it would never learn so)
-// and is waited for kHangUpWaitMs at most; the program then ends.
+// at once. A hang-up while the child runs (SIGHUP to the program, or the terminal
+// closed, which the program learns of only when it is the session leader) hangs
+// the child up too, since a child that does not read the terminal would never
+// learn so, and it is waited for kHangUpWaitMs at most; the program then ends.
 int WaitForChild(pid_t child, const HostSignals* signals) {
   // Without the wake pipe (which SIGCHLD and SIGHUP write to) the wait just blocks.
   bool wakes = signals != nullptr && signals->WakeFd() >= 0;
+  // The program's terminal, watched for its hang-up only (no input is taken).
+  int terminal = wakes && isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
   bool hung_up = false;
   int64_t deadline_ms = 0;
   for (;;) {
@@ -136,9 +139,14 @@ int WaitForChild(pid_t child, const HostSignals* signals) {
         if (left_ms <= 0) return 0;
         timeout_ms = static_cast<int>(left_ms);
       }
-      pollfd wake = {signals->WakeFd(), POLLIN, 0};
-      poll(&wake, 1, timeout_ms);
+      pollfd fds[2] = {{signals->WakeFd(), POLLIN, 0}, {hung_up ? -1 : terminal, 0, 0}};
+      poll(fds, 2, timeout_ms);
       signals->Drain();
+      if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) {
+        HangUp(child);
+        hung_up = true;
+        deadline_ms = NowMs() + kHangUpWaitMs;
+      }
     }
   }
 }

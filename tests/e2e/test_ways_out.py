@@ -134,18 +134,42 @@ class SignalTest(unittest.TestCase):
                 self.assertEqual(failures, [])
 
 
-class RawTerminal:
-    """The program as the session leader of a pseudo-terminal whose far end the test
-    holds: closing it hangs the terminal up; not reading it blocks the output."""
+# A session leader that outlives a hang-up and reports how the program ended.
+LEADER = """
+import os, signal, sys
+signal.signal(signal.SIGHUP, lambda *_: None)
+pid = os.fork()
+if pid == 0:
+    signal.signal(signal.SIGHUP, signal.SIG_DFL)
+    os.execv(sys.argv[2], sys.argv[2:])
+while True:
+    try:
+        _, status = os.waitpid(pid, 0)
+        break
+    except InterruptedError:
+        pass
+with open(sys.argv[1], "w") as f:
+    f.write(str(os.waitstatus_to_exitcode(status)))
+"""
 
-    def __init__(self, work):
+
+class RawTerminal:
+    """The program on a pseudo-terminal whose far end the test holds: closing it hangs
+    the terminal up; not reading it blocks the output. The program is the session
+    leader, which the kernel tells of a hang-up, or runs under one (the leader
+    then writes its exit code to the file named)."""
+
+    def __init__(self, work, leader_report=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, b"\x19\x00\x50\x00\x00\x00\x00\x00")
         self.modes = termios.tcgetattr(slave)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", PELMORIX_EMS="off")
         env.pop("PELMORIX_SHELL", None)
+        argv = [PELMORIX]
+        if leader_report:
+            argv = [sys.executable, "-c", LEADER, leader_report, PELMORIX]
         self.process = subprocess.Popen(
-            [PELMORIX], cwd=work, env=env, stdin=slave, stdout=slave, stderr=slave,
+            argv, cwd=work, env=env, stdin=slave, stdout=slave, stderr=slave,
             start_new_session=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         self.slave = slave
@@ -181,8 +205,8 @@ class RawTerminal:
 
 
 class RawTerminalTest(WorkCase):
-    def start(self):
-        terminal = RawTerminal(self.work)
+    def start(self, leader_report=None):
+        terminal = RawTerminal(self.work, leader_report)
         self.addCleanup(terminal.close)
         terminal.read_menu_bar()
         return terminal
@@ -192,22 +216,31 @@ class RawTerminalTest(WorkCase):
         self.utility('trap \'touch hup; exit 1\' HUP\n'
                      'echo $$ > child\n'
                      'while :; do sleep 0.1; done\n')
-        terminal = self.start()
-        terminal.send(b"w\r")
-        wait_file(os.path.join(self.work, "child"))
-        with open(os.path.join(self.work, "child")) as f:
-            child = int(f.read())
-        self.addCleanup(lambda: subprocess.run(["kill", "-KILL", str(child)],
-                                               capture_output=True))
-        os.close(terminal.master)
-        terminal.master = -1
-        try:
-            code = terminal.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.fail("the shell did not end after the hang-up")
-        self.assertEqual(code, 129)
-        wait_file(os.path.join(self.work, "hup"), timeout=2)
-        self.assertFalse(os.path.exists(self.swap))
+        for leader in (False, True):
+            with self.subTest(session_leader="another" if leader else "the shell"):
+                for name in ("child", "hup", "code"):
+                    if os.path.exists(os.path.join(self.work, name)):
+                        os.remove(os.path.join(self.work, name))
+                report = os.path.join(self.work, "code")
+                terminal = self.start(report if leader else None)
+                terminal.send(b"w\r")
+                wait_file(os.path.join(self.work, "child"))
+                with open(os.path.join(self.work, "child")) as f:
+                    child = int(f.read())
+                self.addCleanup(subprocess.run, ["kill", "-KILL", str(child)],
+                                capture_output=True)
+                os.close(terminal.master)
+                terminal.master = -1
+                try:
+                    code = terminal.process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.fail("the shell did not end after the hang-up")
+                if leader:
+                    with open(report) as f:
+                        code = int(f.read())
+                self.assertEqual(code, 129)
+                wait_file(os.path.join(self.work, "hup"), timeout=2)
+                self.assertFalse(os.path.exists(self.swap))
 
     def test_a_termination_ends_the_program_while_the_terminal_takes_no_output(self):
         terminal = self.start()
