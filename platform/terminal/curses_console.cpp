@@ -202,16 +202,17 @@ void CursesConsole::Send(std::string& out) {
   std::size_t done = 0;
   while (done < out.size() && !stuck_) {
     ssize_t wrote = write(fd, out.data() + done, out.size() - done);
-    if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
-    } else if (wrote < 0 && errno == EAGAIN) {
+    int error = wrote < 0 ? errno : 0;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+    if (error == EAGAIN) {
       stuck_ = !WaitForRoom(fd);
-    } else if (wrote < 0 && errno == EINTR) {
-      // Only standard output blocks; a signal is all that ends its wait.
-      stuck_ = Leaving();
-    } else {
-      break;  // the terminal is gone; a hang-up ends the program soon
+      continue;
     }
+    if (wrote == 0 || (error != 0 && error != EINTR)) break;  // the terminal is gone
+    // Only standard output blocks, and a signal is all that ends its wait, with
+    // part of the text written or none: a program that is ending gives up there.
+    bool cut = error == EINTR || (out_fd_ < 0 && done < out.size());
+    if (cut && Leaving()) stuck_ = true;
   }
   out.clear();
 }
