@@ -10,6 +10,8 @@
 #include "platform/dos/host_files.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
+#include "platform/process/host_installed_program.h"
+#include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
 #include "platform/process/host_vector_exchange.h"
 #include "platform/program/host_program.h"
@@ -61,7 +63,9 @@ void RunShell(ProgramServices& services) {
   files.WatchPrivateFiles([&signals = services.signals](const char* host_path) {
     signals.SetFileToRemove(host_path);
   });
-  HostProcess process(environment, &services.signals);
+  std::unique_ptr<HostLaunchLog> launch_log =
+      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
+  HostProcess process(environment, &services.signals, launch_log.get());
   HostVectorExchange vectors(services.screen, services.console, services.signals);
 
   // The shell's memory block: the resident area below the boundary, the shell's
@@ -92,8 +96,14 @@ void RunShell(ProgramServices& services) {
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
                                files,     drives, environment, runtime};
+  NotepadPlaces notepad{
+      [](std::string_view name) { return FindProgram(name).error == DosError::kNone; },
+      ProgramBesideSelf("scriblet")};
+  // The engine passes on no longer a program path than DOS takes.
+  if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
-                                                    services.clock, HostDosVersion);
+                                                    services.clock, HostDosVersion,
+                                                    std::move(notepad));
   // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();

@@ -1,13 +1,14 @@
 #include "platform/process/host_shell_presence.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
 
 namespace pelmorix {
 
@@ -35,25 +36,36 @@ std::optional<pid_t> ShellProcessId(std::string_view text) {
 bool IsShellProcess(pid_t pid) {
   if (pid <= 0) return false;
   if (kill(pid, 0) != 0 && errno != EPERM) return false;
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  if (!std::getline(comm, name)) return false;
-  return name == HostShellPresence::kShellName && RunsAsThisUser(pid);
+  // Read with the plain calls: a file stream would link the locale code of the
+  // C++ run-time into the notepad and more than double its size.
+  std::string path = "/proc/" + std::to_string(pid) + "/comm";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char name[32];
+  ssize_t got = read(fd, name, sizeof name);
+  close(fd);
+  if (got <= 0) return false;
+  std::string_view line(name, static_cast<std::size_t>(got));
+  return line.substr(0, line.find('\n')) == HostShellPresence::kShellName &&
+         RunsAsThisUser(pid);
 }
 
 bool RunsAsThisUser(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/status";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[4096];
+  ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
   // "Uid:" then the real, effective, saved and file-system ids.
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with("Uid:")) continue;
-    std::istringstream ids(line.substr(4));
-    long long real = -1;
-    long long effective = -1;
-    ids >> real >> effective;
-    return real == static_cast<long long>(getuid()) &&
-           effective == static_cast<long long>(geteuid());
-  }
-  return false;
+  const char* uids = std::strstr(text, "\nUid:");
+  if (uids == nullptr) return false;
+  char* end = nullptr;
+  long real = std::strtol(uids + 5, &end, 10);
+  long effective = std::strtol(end, nullptr, 10);
+  return real == static_cast<long>(getuid()) && effective == static_cast<long>(geteuid());
 }
 
 }  // namespace pelmorix

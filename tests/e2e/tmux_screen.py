@@ -9,6 +9,7 @@ the screen left behind can be read too.
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -155,7 +156,9 @@ class TmuxScreen:
         ).stdout
 
     def close(self):
+        """Ends the tmux server and removes its directory (socket, script, records)."""
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
     # Input.
     def keys(self, *names):
