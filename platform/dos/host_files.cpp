@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 
@@ -154,7 +157,10 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
     close(fd);
     return {0, DosError::kAccessDenied};
   }
-  return Add(OpenFile{fd, access, {}, {}});
+  OpenFile opened{fd, access, {}, {}};
+  // Only plain files open, and each keeps its position here.
+  opened.position->kept = true;
+  return Add(std::move(opened));
 }
 
 DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attributes,
@@ -171,6 +177,7 @@ DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attribute
                                  ? CreateReplacement(path, attributes)
                                  : CreatePrivate(path);
   if (!made.Ok()) return {0, made.error};
+  made.value.position->kept = true;
   return Add(std::move(made.value));
 }
 
@@ -320,21 +327,25 @@ DosError HostFiles::Finish(OpenFile& file, bool complete) {
   if (file.fd < 0) return DosError::kNone;
   int fd = file.fd;
   file.fd = -1;
+  // Other handles on the descriptor keep it open.
+  const bool last = file.position.use_count() == 1;
+  file.position.reset();
   if (!file.lock_file.empty()) {
-    LetGoUpdateLock(fd, file.lock_file);
+    if (last) LetGoUpdateLock(fd, file.lock_file);
     return DosError::kNone;
   }
+  auto close_last = [last](int descriptor) { return last ? close(descriptor) : 0; };
   if (file.temporary.empty()) {
-    return close(fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kClose);
+    return close_last(fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kClose);
   }
   // The new file goes in place only once all of it is on the disk.
   DosError error = DosError::kNone;
   if (!complete) {
-    close(fd);
+    close_last(fd);
   } else if (fsync(fd) != 0) {
     error = DosErrorFromErrno(errno, HostCall::kCommit);
-    close(fd);
-  } else if (close(fd) != 0) {
+    close_last(fd);
+  } else if (close_last(fd) != 0) {
     error = DosErrorFromErrno(errno, HostCall::kClose);
   } else if (rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     error = DosErrorFromErrno(errno, HostCall::kClose);
@@ -353,11 +364,14 @@ DosResult<std::size_t> HostFiles::Read(DosHandle handle, std::span<std::byte> bu
   if (file->fd < 0) return {0, DosError::kNone};
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = read(file->fd, buffer.data() + done, buffer.size() - done);
+    Position& at = *file->position;
+    ssize_t n = at.kept ? pread(file->fd, buffer.data() + done, buffer.size() - done, at.offset)
+                        : read(file->fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {done, DosErrorFromErrno(errno, HostCall::kRead)};
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    at.offset += n;
   }
   return {done, DosError::kNone};
 }
@@ -369,7 +383,9 @@ DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::b
   if (file->fd < 0) return {data.size(), DosError::kNone};
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = write(file->fd, data.data() + done, data.size() - done);
+    Position& at = *file->position;
+    ssize_t n = at.kept ? pwrite(file->fd, data.data() + done, data.size() - done, at.offset)
+                        : write(file->fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       DosError error = n < 0 ? DosErrorFromErrno(errno, HostCall::kWrite) : DosError::kDiskWrite;
@@ -377,21 +393,112 @@ DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::b
       return {done, error};
     }
     done += static_cast<std::size_t>(n);
+    at.offset += n;
   }
   return {done, DosError::kNone};
+}
+
+namespace {
+
+// Runs writev or readv over the pieces until all are done, the end of the file
+// (readv giving 0) or an error: what one 40h or 3Fh call would do for each piece.
+// The pieces go to the host this many at a time, from the stack.
+constexpr std::size_t kPiecesPerCall = 64;
+
+struct VectorCalls {
+  ssize_t (*here)(int, const iovec*, int);       // at the host's position
+  ssize_t (*at)(int, const iovec*, int, off_t);  // at a position given
+  HostCall what;
+};
+constexpr VectorCalls kWriting{writev, pwritev, HostCall::kWrite};
+constexpr VectorCalls kReading{readv, preadv, HostCall::kRead};
+
+template <typename Piece, typename Position>
+DosResult<std::size_t> Vectored(int fd, Position& position, std::span<const Piece> pieces,
+                                const VectorCalls& calls) {
+  const HostCall what = calls.what;
+  std::array<iovec, kPiecesPerCall> vector;
+  std::size_t done = 0;
+  for (std::size_t start = 0; start < pieces.size(); start += kPiecesPerCall) {
+    std::size_t count = 0;
+    for (const Piece& piece :
+         pieces.subspan(start, std::min(kPiecesPerCall, pieces.size() - start)))
+      if (!piece.empty()) vector[count++] = {const_cast<std::byte*>(piece.data()), piece.size()};
+    std::size_t first = 0;
+    while (first < count) {
+      int left_count = static_cast<int>(count - first);
+      ssize_t n = position.kept ? calls.at(fd, vector.data() + first, left_count, position.offset)
+                                : calls.here(fd, vector.data() + first, left_count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return {done, DosErrorFromErrno(errno, what)};
+      if (n == 0) return {done, what == HostCall::kWrite ? DosError::kDiskWrite : DosError::kNone};
+      done += static_cast<std::size_t>(n);
+      position.offset += n;
+      // Past what was done: whole pieces, then into a piece done in part.
+      auto left = static_cast<std::size_t>(n);
+      while (first < count && left >= vector[first].iov_len) left -= vector[first++].iov_len;
+      if (left > 0) {
+        vector[first].iov_base = static_cast<std::byte*>(vector[first].iov_base) + left;
+        vector[first].iov_len -= left;
+      }
+    }
+  }
+  return {done, DosError::kNone};
+}
+
+}  // namespace
+
+DosResult<std::size_t> HostFiles::WriteBlocks(DosHandle handle,
+                                              std::span<const std::span<const std::byte>> pieces) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->access == OpenAccess::kRead) return {0, DosError::kAccessDenied};
+  if (file->fd < 0) {
+    std::size_t total = 0;
+    for (std::span<const std::byte> piece : pieces) total += piece.size();
+    return {total, DosError::kNone};
+  }
+  DosResult<std::size_t> written = Vectored(file->fd, *file->position, pieces, kWriting);
+  if (!written.Ok() && file->failed == DosError::kNone) file->failed = written.error;
+  return written;
+}
+
+DosResult<std::size_t> HostFiles::ReadBlocks(DosHandle handle,
+                                             std::span<const std::span<std::byte>> pieces) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->access == OpenAccess::kWrite) return {0, DosError::kAccessDenied};
+  if (file->fd < 0) return {0, DosError::kNone};
+  return Vectored(file->fd, *file->position, pieces, kReading);
 }
 
 DosResult<uint32_t> HostFiles::Seek(DosHandle handle, int64_t offset, SeekOrigin origin) {
   OpenFile* file = Find(handle);
   if (!file) return {0, DosError::kInvalidHandle};
   if (file->fd < 0) return {0, DosError::kNone};
-  int whence = origin == SeekOrigin::kStart     ? SEEK_SET
-               : origin == SeekOrigin::kCurrent ? SEEK_CUR
-                                                : SEEK_END;
-  off_t position = lseek(file->fd, static_cast<off_t>(offset), whence);
-  if (position < 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+  Position& at = *file->position;
+  int64_t position = 0;
+  if (at.kept) {
+    int64_t base = at.offset;
+    struct stat info {};
+    if (origin == SeekOrigin::kStart) {
+      base = 0;
+    } else if (origin == SeekOrigin::kEnd) {
+      if (fstat(file->fd, &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+      base = info.st_size;
+    }
+    position = base + offset;
+    if (position < 0) return {0, DosErrorFromErrno(EINVAL, HostCall::kSeek)};
+    at.offset = position;
+  } else {
+    int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                  : SEEK_END;
+    position = lseek(file->fd, static_cast<off_t>(offset), whence);
+    if (position < 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+  }
   // DOS positions are 32 bits.
-  if (position > static_cast<off_t>(UINT32_MAX)) return {0, DosError::kInvalidFunction};
+  if (position > static_cast<int64_t>(UINT32_MAX)) return {0, DosError::kInvalidFunction};
   return {static_cast<uint32_t>(position), DosError::kNone};
 }
 
@@ -498,11 +605,8 @@ DosResult<DosHandle> HostFiles::Duplicate(DosHandle handle) {
   OpenFile* file = Find(handle);
   if (!file) return {0, DosError::kInvalidHandle};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  OpenFile copy{-1, file->access, {}, {}};
-  if (file->fd >= 0) {
-    copy.fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
-    if (copy.fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
-  }
+  OpenFile copy{file->fd, file->access, {}, {}};
+  copy.position = file->position;
   // The replacement is completed by the original handle only.
   return Add(std::move(copy));
 }

@@ -447,13 +447,15 @@ void CursesConsole::ReclaimTerminal() {
   decoder_.Reset();
   FollowSize();
   // Whatever the child did: back on the alternate screen, keypad in normal mode,
-  // no scrolling region, plain attributes, the line-drawing set chosen again; the
-  // whole page is then drawn afresh.
+  // no scrolling region, plain attributes, the line-drawing set chosen again. The
+  // page is drawn afresh at the next key wait or pause, not now: the launcher
+  // closes its blank window first, and painting that window here as well would
+  // send a whole screen that is overwritten at once.
   output_ += Text("smcup") + Text("rmkx");
   if (const char* region = Capability("csr"))
     output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
   output_ += Text("sgr0") + Text("enacs");
-  Draw();
+  Send(output_);
 }
 
 }  // namespace pelmorix

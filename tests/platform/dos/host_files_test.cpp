@@ -262,6 +262,43 @@ TEST_F(HostFilesTest, ReadWriteSeekDuplicateAndCommitWorkOnOneFile) {
   EXPECT_EQ(files_.Close(h), DosError::kInvalidHandle);
 }
 
+// The vectored calls as the swap file uses them: pieces in order, one position
+// for a handle and its duplicate, which keeps the file open after its original.
+TEST_F(HostFilesTest, BlocksGoInOrderAndADuplicateSharesThePositionAndTheDescriptor) {
+  int before = OpenDescriptorCount();
+  DosHandle h = files_.Create("SWAP.$$$", 0, CreateMode::kPrivate).value;
+  const std::string first(40000, 'a'), second = "bcd", third(70000, 'c');
+  const std::span<const std::byte> out[] = {Bytes(first), {}, Bytes(second), Bytes(third)};
+  EXPECT_EQ(files_.WriteBlocks(h, out).value, 110003u);
+  EXPECT_EQ(tmp_.Read("SWAP.$$$"), first + second + third);
+  EXPECT_EQ(files_.Seek(h, 0, SeekOrigin::kEnd).value, 110003u);
+
+  DosHandle copy = files_.Duplicate(h).value;
+  EXPECT_EQ(files_.Seek(copy, 39999, SeekOrigin::kStart).value, 39999u);
+  EXPECT_EQ(files_.Close(h), DosError::kNone);
+  std::string small(4, '\0'), rest(100000, '\0');
+  const std::span<std::byte> in[] = {std::as_writable_bytes(std::span(small)),
+                                     std::as_writable_bytes(std::span(rest))};
+  // The end of the file ends the reading, as for one short read.
+  DosResult<std::size_t> got = files_.ReadBlocks(copy, in);
+  EXPECT_TRUE(got.Ok());
+  EXPECT_EQ(got.value, 70004u);
+  EXPECT_EQ(small, "abcd");
+  EXPECT_EQ(rest.substr(0, 70000), third);
+  EXPECT_EQ(files_.Seek(copy, 0, SeekOrigin::kCurrent).value, 110003u);
+  EXPECT_EQ(OpenDescriptorCount(), before + 1);
+  EXPECT_EQ(files_.Close(copy), DosError::kNone);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// A FIFO is no data file: it is refused at the open, so that no read or write of
+// it can block, and no position question arises.
+TEST_F(HostFilesTest, AFifoIsRefusedAtTheOpen) {
+  ASSERT_EQ(mkfifo((tmp_ / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(files_.Open("PIPE", OpenAccess::kReadWrite).error, DosError::kAccessDenied);
+  EXPECT_EQ(files_.OpenCount(), 0);
+}
+
 TEST_F(HostFilesTest, TheExpandedMemoryDeviceOpensByNameInAnyDirectoryAndCase) {
   for (std::string name : {"EMMXXXX0", "emmxxxx0", "C:\\DEV\\EmmXXXX0", "nodir/EMMXXXX0"}) {
     DosResult<DosHandle> opened = files_.Open(name, OpenAccess::kReadWrite);
