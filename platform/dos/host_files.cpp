@@ -11,13 +11,13 @@
 #include <climits>
 
 #include "platform/dos/host_errno.h"
+#include "platform/dos/host_path_safety.h"
 #include "platform/dos/host_locks.h"
 
 namespace pelmorix {
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr int kMaxLinkDepth = 40;
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -33,22 +33,6 @@ bool OwnerMayWrite(const struct stat& info) {
 // plain file from here on.
 void ClearNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-}
-
-// The file a symbolic link finally names, even one that does not exist yet, so
-// that a rewrite replaces the target and the link stays a link.
-std::optional<std::string> FinalTarget(std::string path) {
-  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(PATH_MAX, '\0');
-    ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return std::nullopt;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
-  }
-  errno = ELOOP;
-  return std::nullopt;
 }
 
 // As under SHARE, a file that another process holds locked (a shell's swap file)
@@ -149,25 +133,34 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return {0, resolved.error};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  const std::string& path = resolved.value.host_path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
-  if (S_ISDIR(info.st_mode)) return {0, DosError::kAccessDenied};
+  PathUse use = access == OpenAccess::kRead ? PathUse::kRead : PathUse::kChange;
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, use);
+  if (!final_file.Ok()) return {0, final_file.error};
+  const FinalFile& file = final_file.value;
+  if (!file.exists) return {0, DosErrorFromErrno(ENOENT, HostCall::kOpen)};
+  // A directory, a FIFO or a device is no data file: refused as a failed open,
+  // before an open that could block or act on a device.
+  if (!S_ISREG(file.info.st_mode)) return {0, DosError::kAccessDenied};
   // Read-only on DOS is the missing owner write bit here, for root as well.
-  if (access != OpenAccess::kRead && !OwnerMayWrite(info)) return {0, DosError::kAccessDenied};
+  if (access != OpenAccess::kRead && !OwnerMayWrite(file.info)) return {0, DosError::kAccessDenied};
   int mode = access == OpenAccess::kRead    ? O_RDONLY
              : access == OpenAccess::kWrite ? O_WRONLY
                                             : O_RDWR;
-  int fd = open(path.c_str(), mode | kOpenFlags);
-  if (fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  // The links are followed already; a link put in the file's place since is refused.
+  int fd = open(file.path.c_str(), mode | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) {
+    if (errno == ELOOP) return {0, DosError::kAccessDenied};
+    return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  }
   ClearNonBlocking(fd);
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (!IsRegularFile(fd)) {
     close(fd);
     return {0, DosError::kAccessDenied};
   }
-  OpenFile file{fd, access, {}, {}};
-  file.position->kept = S_ISREG(info.st_mode);
-  return Add(std::move(file));
+  OpenFile opened{fd, access, {}, {}};
+  // Only plain files open, and each keeps its position here.
+  opened.position->kept = true;
+  return Add(std::move(opened));
 }
 
 DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attributes,
@@ -190,14 +183,26 @@ DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attribute
 
 DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
                                                         uint16_t attributes) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || !OwnerMayWrite(info))) {
+  DosResult<FinalFile> final_file = ResolveFinalFile(path, PathUse::kChange);
+  if (!final_file.Ok()) return {{}, final_file.error};
+  const FinalFile& file = final_file.value;
+  // Never a new file at a link's target, and nothing but a plain file truncated.
+  if (file.exists ? !S_ISREG(file.info.st_mode) || !OwnerMayWrite(file.info)
+                  : file.through_link) {
     return {{}, DosError::kAccessDenied};
   }
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenFlags, 0666);
-  if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP) return {{}, DosError::kAccessDenied};
+    return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  }
+  if (!IsRegularFile(fd)) {
+    close(fd);
+    return {{}, DosError::kAccessDenied};
+  }
   ClearNonBlocking(fd);
   // As on DOS, a file created read-only is read-only for later opens only.
+  struct stat info {};
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &info) == 0) {
     fchmod(fd, info.st_mode & 07555);
   }
@@ -206,19 +211,29 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
 
 DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& path,
                                                             uint16_t attributes) {
-  std::optional<std::string> target = FinalTarget(path);
-  if (!target) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
-  struct stat old {};
-  bool exists = stat(target->c_str(), &old) == 0;
-  if (exists && (S_ISDIR(old.st_mode) || !OwnerMayWrite(old))) {
+  DosResult<FinalFile> final_file = ResolveFinalFile(path, PathUse::kChange);
+  if (!final_file.Ok()) return {{}, final_file.error};
+  std::string target = final_file.value.path;
+  const struct stat& old = final_file.value.info;
+  bool exists = final_file.value.exists;
+  // A rewrite is refused where DOS refuses the write: a file this user could not
+  // write in place (another user's file in a shared directory, where renaming a
+  // new file over it would otherwise succeed), a read-only file, a directory or
+  // anything else that is not a plain file. A link with no file behind it gets no
+  // new file at its target.
+  if (exists ? !S_ISREG(old.st_mode) || !OwnerMayWrite(old) : final_file.value.through_link) {
     return {{}, DosError::kAccessDenied};
+  }
+  if (DosError refused = exists ? WritableInPlace(target) : DosError::kNone;
+      refused != DosError::kNone) {
+    return {{}, refused};
   }
   // Made with no more than the old file's permissions from its first moment, then
   // given them whole where the umask took some away; a new file gets 0666 less
   // the umask, as any created file does.
   mode_t mode = exists ? (old.st_mode & 07777) : 0666;
   std::string temporary;
-  int fd = CreateUnpredictable(*target, mode, temporary);
+  int fd = CreateUnpredictable(target, mode, temporary);
   if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
   ClearNonBlocking(fd);
   // The new file takes the place of the old one with its owner where allowed.
@@ -232,7 +247,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &made) == 0) {
     fchmod(fd, made.st_mode & 07555);
   }
-  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(*target)},
+  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(target)},
           DosError::kNone};
 }
 
@@ -261,6 +276,10 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
     close(fd);
     return {{}, error};
   }
+  if (private_watcher_) {
+    watched_private_ = path;
+    private_watcher_(path.c_str());
+  }
   return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
 }
 
@@ -282,17 +301,23 @@ DosResult<DosHandle> HostFiles::LockForUpdate(std::string_view name) {
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return {0, resolved.error};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  // The lock lies beside the file that a rewrite replaces: a link's target.
-  std::optional<std::string> target = FinalTarget(resolved.value.host_path);
-  if (!target) return {0, DosErrorFromErrno(errno, HostCall::kCreate)};
+  // The lock lies beside the file that a rewrite replaces: a link's target. A link
+  // that a rewrite may not follow gets no lock beside its target: the handle locks
+  // nothing, and the rewrite meets the refusal.
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, PathUse::kChange);
+  if (final_file.error == DosError::kAccessDenied) {
+    return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
+  }
+  if (!final_file.Ok()) return {0, final_file.error};
+  const std::string& target = final_file.value.path;
   std::string lock_file;
-  int fd = HoldUpdateLock(*target, kUpdateLockWait, lock_file);
+  int fd = HoldUpdateLock(target, kUpdateLockWait, lock_file);
   if (fd == -2) return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
   if (fd < 0) {
     return {0, errno == EAGAIN ? DosError::kAccessDenied
                                : DosErrorFromErrno(errno, HostCall::kCreate)};
   }
-  RemoveStaleTemporaries(*target);
+  RemoveStaleTemporaries(target);
   OpenFile lock{fd, OpenAccess::kRead, {}, {}};
   lock.lock_file = std::move(lock_file);
   return Add(std::move(lock));
@@ -506,8 +531,14 @@ DosError HostFiles::Delete(std::string_view name) {
   if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !OwnerMayWrite(info))) {
     return DosError::kAccessDenied;
   }
-  if (S_ISREG(info.st_mode)) return DeleteUnlessHeld(path);
-  return unlink(path.c_str()) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kName);
+  DosError error = S_ISREG(info.st_mode) ? DeleteUnlessHeld(path)
+                   : unlink(path.c_str()) == 0 ? DosError::kNone
+                                                : DosErrorFromErrno(errno, HostCall::kName);
+  if (error == DosError::kNone && private_watcher_ && path == watched_private_) {
+    watched_private_.clear();
+    private_watcher_(nullptr);
+  }
+  return error;
 }
 
 DosError HostFiles::Rename(std::string_view from, std::string_view to) {
@@ -554,9 +585,11 @@ DosError HostFiles::SetAttributes(std::string_view name, uint16_t attributes) {
   }
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return resolved.error;
-  const std::string& path = resolved.value.host_path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return DosErrorFromErrno(errno, HostCall::kOpen);
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, PathUse::kChange);
+  if (!final_file.Ok()) return final_file.error;
+  if (!final_file.value.exists) return DosErrorFromErrno(ENOENT, HostCall::kOpen);
+  const std::string& path = final_file.value.path;
+  const struct stat& info = final_file.value.info;
   if (S_ISDIR(info.st_mode)) return DosError::kAccessDenied;
   // Only read-only has a host meaning: it takes every write bit away; clearing it
   // gives the owner's back.

@@ -45,6 +45,14 @@ inline constexpr std::chrono::milliseconds kUpdateLockWait{10000};
 //   SHARE. One that nobody holds (left by a process that was killed) is taken over.
 // - Locks are fcntl record locks: a network file system honours them, and they go
 //   with a process that dies.
+// - Only plain files open or are rewritten: a FIFO, a device or a socket of a data
+//   file's name is refused (error 5) without waiting on it.
+// - Symbolic links are followed by the rules of ResolveFinalFile: a file is changed
+//   through a link only the running user owns, a link with no file behind it gets
+//   no new file, and in a world-writable sticky directory only the user's or the
+//   directory owner's links are followed at all (error 5 otherwise).
+// - A rewrite of a file this user could not open for writing in place is refused
+//   (error 5), even where the directory would let a new file be renamed over it.
 // - A duplicate handle shares the descriptor and the position of its original,
 //   with no host call, as on DOS.
 // - A write of no bytes writes nothing (DOS would cut the file there); nothing
@@ -83,6 +91,11 @@ class HostFiles : public DosFiles {
 
   // Handles open now.
   int OpenCount() const;
+
+  // Told the host path of each private file made (the swap file), and null once it
+  // is deleted, so that a fault's handler can remove it.
+  using PrivateFileWatcher = std::function<void(const char* host_path)>;
+  void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
 
  private:
   // The file position. A plain file's is kept here and every transfer names it
@@ -123,6 +136,8 @@ class HostFiles : public DosFiles {
   HostDrives& drives_;
   DevicePresent ems_present_;
   std::vector<std::optional<OpenFile>> handles_;
+  PrivateFileWatcher private_watcher_;
+  std::string watched_private_;
 };
 
 }  // namespace pelmorix

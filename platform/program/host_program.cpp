@@ -14,13 +14,12 @@ namespace pelmorix {
 
 namespace {
 
-void WriteFarewell(const Runtime& runtime, CharsetTier charset) {
-  // A CP437 terminal shows the bytes themselves.
-  std::string text = charset == CharsetTier::kCp437
-                         ? std::string(runtime.Farewell())
-                         : FarewellText(runtime.Farewell(), charset == CharsetTier::kUtf8);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+// Through the console, which gives up on a stuck terminal. A CP437 terminal shows
+// the bytes themselves.
+void WriteFarewell(const Runtime& runtime, CursesConsole& console, CharsetTier charset) {
+  console.WriteAfterShutdown(charset == CharsetTier::kCp437
+                                 ? std::string(runtime.Farewell())
+                                 : FarewellText(runtime.Farewell(), charset == CharsetTier::kUtf8));
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();
     signals.Uninstall();
-    WriteFarewell(runtime, charset);
+    WriteFarewell(runtime, console, charset);
     _exit(exit_code);
   });
 
@@ -73,7 +72,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   }
   console.Shutdown();
   signals.Uninstall();
-  WriteFarewell(runtime, charset);
+  WriteFarewell(runtime, console, charset);
   return exit_code;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,11 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
   chmod((tmp_ / "ro.dat").c_str(), 0444);
   tmp_.Write("a.dat", "a");
   tmp_.Write("b.dat", "b");
+  // A device node of the test's own, so that a fault here can never replace the
+  // host's: /dev/full's numbers, or a FIFO where nodes may not be made.
+  if (mknod((tmp_ / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    ASSERT_EQ(mkfifo((tmp_ / "full").c_str(), 0666), 0);
+  }
   auto open = [this](std::string name, OpenAccess access) {
     return [this, name, access] {
       DosResult<DosHandle> opened = files_.Open(name, access);
@@ -132,14 +138,9 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
        DosError::kAccessDenied},
       {"create in a missing directory", create("nodir\\x.dat", CreateMode::kTruncateInPlace),
        DosError::kPathNotFound},
-      {"write on a full device",
-       [this] {
-         DosHandle h = files_.Open("C:\\dev\\full", OpenAccess::kWrite).value;
-         DosError error = files_.Write(h, Bytes("x")).error;
-         files_.Close(h);
-         return error;
-       },
-       DosError::kDiskWrite},
+      {"open a device", open("full", OpenAccess::kWrite), DosError::kAccessDenied},
+      {"replace a device", create("full", CreateMode::kReplaceWhenClosed),
+       DosError::kAccessDenied},
       {"read a handle opened for writing",
        [this] {
          DosHandle h = files_.Open("a.dat", OpenAccess::kWrite).value;
@@ -290,16 +291,12 @@ TEST_F(HostFilesTest, BlocksGoInOrderAndADuplicateSharesThePositionAndTheDescrip
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-// A FIFO has no position to name: its reads and writes keep the host's.
-TEST_F(HostFilesTest, AFifoIsReadAndWrittenInTurn) {
+// A FIFO is no data file: it is refused at the open, so that no read or write of
+// it can block, and no position question arises.
+TEST_F(HostFilesTest, AFifoIsRefusedAtTheOpen) {
   ASSERT_EQ(mkfifo((tmp_ / "pipe").c_str(), 0600), 0);
-  DosHandle h = files_.Open("PIPE", OpenAccess::kReadWrite).value;
-  EXPECT_EQ(files_.Write(h, Bytes("abc")).value, 3u);
-  std::string got(3, '\0');
-  const std::span<std::byte> in[] = {std::as_writable_bytes(std::span(got))};
-  EXPECT_EQ(files_.ReadBlocks(h, in).value, 3u);
-  EXPECT_EQ(got, "abc");
-  EXPECT_EQ(files_.Close(h), DosError::kNone);
+  EXPECT_EQ(files_.Open("PIPE", OpenAccess::kReadWrite).error, DosError::kAccessDenied);
+  EXPECT_EQ(files_.OpenCount(), 0);
 }
 
 TEST_F(HostFilesTest, TheExpandedMemoryDeviceOpensByNameInAnyDirectoryAndCase) {
