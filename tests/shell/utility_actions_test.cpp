@@ -7,7 +7,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr uint8_t kScanDown = 80;
+constexpr uint8_t kScanRight = 77, kScanDown = 80;
 
 struct UtilityRow {
   int16_t index;
@@ -76,14 +76,16 @@ TEST(UtilityMenuAction, OtherIndicesDoNothing) {
   }
 }
 
-TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningAndLeavesItsScanCode) {
-  ActionsRig rig;
-  rig.console.Extended(kScanDown);
-  rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
-  ASSERT_EQ(rig.launcher.launches.size(), 1u);
-  // As with every wait for a key, the scan code is what the menu reads next.
-  ASSERT_TRUE(rig.screen.KeyPressed());
-  EXPECT_EQ(rig.screen.ReadKeyboard(), kScanDown);
+TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningWhole) {
+  // Left pending, Right's 77 and Down's 80 would be read in the utilities submenu
+  // as the hot letters M and P and start a utility nobody chose.
+  for (uint8_t scan : {kScanRight, kScanDown}) {
+    ActionsRig rig;
+    rig.console.Extended(scan).Esc();
+    rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
+    ASSERT_EQ(rig.launcher.launches.size(), 1u) << int(scan);
+    EXPECT_EQ(rig.screen.ReadKeyboard(), 27) << int(scan);
+  }
 }
 
 // The warning window's inner rows as they were typed: 51 columns each.
