@@ -75,7 +75,7 @@ void RunShell(ProgramServices& services) {
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
-  HostProcess process(environment, &services.signals);
+  HostProcess process(environment, drives, &services.signals);
   VectorExchange exchange(services.console, services.signals);
   HostVectors vectors(exchange, services.screen);
 
