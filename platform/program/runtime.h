@@ -65,6 +65,7 @@ class Runtime {
   void RaiseBreak() { break_raised_ = 1; }
   void RaiseTermination(int signal_number) { termination_signal_ = signal_number; }
   bool EventPending() const { return break_raised_ != 0 || termination_signal_ != 0; }
+  bool TerminationPending() const { return termination_signal_ != 0; }
   bool TakeBreak() {
     bool raised = break_raised_ != 0;
     break_raised_ = 0;

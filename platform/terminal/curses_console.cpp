@@ -24,8 +24,12 @@ namespace pelmorix {
 
 namespace {
 
-// Type-ahead beyond this is dropped, so that a flood of input cannot eat memory.
-constexpr std::size_t kMaxTypeAhead = 4096;
+// The PC's keyboard buffer holds 15 keys; keys typed beyond that are dropped, so
+// that a flood of input is not replayed long after it was typed.
+constexpr std::size_t kKeyboardBufferKeys = 15;
+
+// What one look at the keyboard reads at most; the rest waits for the next look.
+constexpr std::size_t kMaxReadBytes = 64 * 1024;
 
 int64_t NowMs() {
   timespec now{};
@@ -287,7 +291,7 @@ void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys) {
     // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
     if (key.ch == 3 && key.scan == 0)
       runtime_.RaiseBreak();
-    else if (keys_.size() < kMaxTypeAhead)
+    else if (keys_.size() < kKeyboardBufferKeys)
       keys_.push_back(key);
   }
 }
@@ -311,21 +315,33 @@ void CursesConsole::Pump(int timeout_ms) {
     FollowSize();
     Draw();
   }
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
+  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= KeyDecoder::kEscWaitMs)
+    decoder_.Timeout(keys);
+  Enqueue(keys);
+}
+
+void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
+  // Everything typed so far is taken at once, so that what does not fit in the
+  // keyboard buffer is dropped now rather than read later.
+  std::size_t taken = 0;
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  do {
     char buffer[512];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys);
       last_byte_ms_ = NowMs();
+      taken += static_cast<std::size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal went away: the program ends as on a hang-up.
       input_closed_ = true;
       runtime_.RaiseTermination(SIGHUP);
+      return;
+    } else {
+      return;
     }
-  }
-  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= KeyDecoder::kEscWaitMs)
-    decoder_.Timeout(keys);
-  Enqueue(keys);
+  } while (taken < kMaxReadBytes && poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN));
 }
 
 std::optional<KeyStroke> CursesConsole::WaitKey() {
@@ -352,12 +368,20 @@ void CursesConsole::FlushKeys() {
 }
 
 void CursesConsole::Sleep(uint32_t pause_ms) {
+  // Only the signals are watched: the keyboard is left alone, and a Ctrl-C from
+  // SIGINT stays raised for the next key read or screen write.
   int64_t deadline_ms = NowMs() + pause_ms;
   for (;;) {
-    if (runtime_.EventPending()) return;
+    if (runtime_.TerminationPending()) return;
     int64_t left_ms = deadline_ms - NowMs();
     if (left_ms <= 0) return;
-    Pump(static_cast<int>(std::min<int64_t>(left_ms, INT_MAX)));
+    pollfd fd = {signals_.WakeFd(), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(std::min<int64_t>(left_ms, INT_MAX))) > 0)
+      signals_.Drain();
+    if (signals_.TakeResize()) {
+      FollowSize();
+      Draw();
+    }
   }
 }
 

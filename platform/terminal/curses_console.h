@@ -55,6 +55,7 @@ class CursesConsole : public ConsoleHost {
   // Reads what the keyboard and the signals have to say, waiting at most
   // timeout_ms (-1: until something comes).
   void Pump(int timeout_ms);
+  void ReadTypedAhead(std::vector<KeyStroke>& keys);
   void Enqueue(const std::vector<KeyStroke>& keys);
 
   Runtime& runtime_;
