@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/process/host_foreground.h"
+
 namespace pelmorix {
 
 namespace {
@@ -158,10 +160,12 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
   sigset_t all_signals;
   sigset_t previous_mask;
   sigfillset(&all_signals);
+  ChildForeground foreground;
   sigprocmask(SIG_SETMASK, &all_signals, &previous_mask);
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
+    foreground.EnterInChild();
     if (signals_) {
       signals_->RestoreStartupInChild();
     } else {
@@ -193,8 +197,8 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
     if (waited == child && WIFSTOPPED(status)) {
       // DOS has no job control: a child stopped (Ctrl-Z from the terminal, which
       // the program ignores itself) would leave the program waiting for ever, so
-      // it goes on at once.
-      kill(child, SIGCONT);
+      // it goes on at once, with the rest of its group.
+      if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
     } else if (waited == child || (waited < 0 && errno != EINTR)) {
       // ECHILD when SIGCHLD was ignored at start-up: the child is gone, its status
       // with it.
@@ -202,6 +206,7 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
       if (waited < 0) status = 0;
     }
   }
+  foreground.TakeBack();
   if (got == static_cast<ssize_t>(sizeof exec_error)) return FromExecErrno(exec_error);
   last_child_ = {};
   if (WIFEXITED(status)) last_child_.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));

@@ -66,6 +66,17 @@ std::string Text(const char* name) {
   return WithoutPadding(Capability(name));
 }
 
+// Modes a child may leave on that change how the page is drawn or how keys come
+// in: insert mode off and auto-wrap on (the terminal's own strings), and on an
+// ANSI terminal mouse reporting in each of its forms and origin mode off.
+std::string ChildModesOff() {
+  std::string out = Text("rmir") + Text("smam");
+  const char* cup = Capability("cup");
+  if (cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0)
+    out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?6l";
+  return out;
+}
+
 std::vector<KeySequence> TerminfoKeys() {
   std::vector<KeySequence> keys;
   for (const KeyCapability& cap : kKeyCapabilities)
@@ -133,7 +144,7 @@ void CursesConsole::Shutdown() {
   if (!started_) return;
   started_ = false;
   writer_->Finish(output_);
-  output_ += Text("rmcup");
+  output_ += ChildModesOff() + Text("rmcup");
   Send(output_);
   del_curterm(cur_term);
   // The exact start-up modes back, whatever state the terminal was put in.
@@ -404,12 +415,13 @@ void CursesConsole::ReclaimTerminal() {
   decoder_.Reset();
   FollowSize();
   // Whatever the child did: back on the alternate screen, keypad in normal mode,
-  // no scrolling region, plain attributes, the line-drawing set chosen again; the
-  // whole page is then drawn afresh.
+  // no scrolling region, plain attributes, the line-drawing set chosen again, no
+  // mouse reports, insert or origin mode, auto-wrap on; the whole page is then
+  // drawn afresh.
   output_ += Text("smcup") + Text("rmkx");
   if (const char* region = Capability("csr"))
     output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
-  output_ += Text("sgr0") + Text("enacs");
+  output_ += Text("sgr0") + Text("enacs") + ChildModesOff();
   Draw();
 }
 

@@ -1,7 +1,9 @@
 #include "platform/process/host_process.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -261,6 +263,41 @@ TEST_F(ProcessTest, AStoppedChildIsContinuedRatherThanLeftHanging) {
   HostProcess process(environment, drives, nullptr);
   ASSERT_EQ(process.Execute("stops", ""), DosError::kNone);
   EXPECT_EQ(process.LastChild().exit_code, 4);
+}
+
+TEST_F(ProcessTest, TheChildHasAGroupAndTheForegroundOfItsOwnAndTheProgramTakesItBack) {
+  // The child notes its process, group and the terminal's foreground group, then
+  // leaves a group of its own making in the foreground, as a job-control shell
+  // killed while its job runs does.
+  Script("grouped",
+         "read -r stat < /proc/$$/stat; set -- $stat; echo \"$1 $5 $8\" > group.out\n"
+         "python3 -c 'import os, signal\n"
+         "signal.signal(signal.SIGTTOU, signal.SIG_IGN); os.setpgid(0, 0)\n"
+         "os.tcsetpgrp(0, os.getpid())'");
+  // The program runs in a session of its own on a pseudo-terminal, in its
+  // foreground; it exits 0 when the foreground is its own again.
+  int master = -1;
+  pid_t program = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    DosEnvironment environment(environ);
+    HostDrives drives("");
+    HostProcess process(environment, drives, nullptr);
+    bool ran = process.Execute("grouped", "") == DosError::kNone;
+    _exit(ran && tcgetpgrp(STDIN_FILENO) == getpgrp() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the foreground was not taken back";
+  std::vector<std::string> noted = Lines("group.out");
+  ASSERT_EQ(noted.size(), 1u);
+  std::istringstream fields(noted[0]);
+  pid_t pid = 0, group = 0, foreground = 0;
+  fields >> pid >> group >> foreground;
+  EXPECT_EQ(group, pid) << "not in a group of its own";
+  EXPECT_EQ(foreground, pid) << "not in the foreground";
+  EXPECT_NE(group, program);
 }
 
 }  // namespace
