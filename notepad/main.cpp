@@ -7,6 +7,7 @@
 #include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/dos/page_first_dos.h"
 #include "platform/program/host_program.h"
 #include "screen/toolkit.h"
 
@@ -24,8 +25,11 @@ void RunNotepad(ProgramServices& services) {
   HostDrives drives(HostDrives::MappingFromEnvironment());
   // The notepad uses no expanded memory, so the driver's device is not there.
   HostFiles files(drives, [] { return false; });
+  // What the notepad writes before a file operation ("Writing n records.") is on
+  // the terminal while it runs.
+  PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
   HostShellPresence shell(std::getenv(HostShellPresence::kVariable));
-  Notepad notepad(toolkit, runtime, files, services.clock, shell);
+  Notepad notepad(toolkit, runtime, dos, services.clock, shell);
   // 2. to 5.: the exit handler, the guard, the background and the menu.
   notepad.Main();
 }

@@ -11,6 +11,7 @@
 #include "platform/memory/emulated_ems.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/dos/page_first_dos.h"
 #include "platform/process/host_process.h"
 #include "platform/program/host_program.h"
 #include "platform/process/vectors.h"
@@ -76,6 +77,10 @@ void RunShell(ProgramServices& services) {
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   HostProcess process(environment, drives, &services.signals);
+  // What the shell writes before a file operation or a directory change is on the
+  // terminal while it runs. The engine keeps the bare services: it works while the
+  // terminal is handed over.
+  PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
   VectorExchange exchange(services.console, services.signals);
   HostVectors vectors(exchange, services.screen);
 
@@ -99,12 +104,12 @@ void RunShell(ProgramServices& services) {
   Placed<EditorSetting> editor = Place<EditorSetting>(*arena, runtime);
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
   Placed<MenuFiles> menu_files =
-      Place<MenuFiles>(*arena, runtime, files, runtime, *toolkit, *menu, *editor);
+      Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
   LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
-                                 drives,   runtime,       *menu,   *saved_directory};
+                                 dos,      runtime,       *menu,   *saved_directory};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
-                               files,     drives, environment, runtime};
+                               dos,       dos,    environment, runtime};
   Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
                                                     services.clock, HostDosVersion);
   // 3. The shell's main body, which installs its exit handler over the engine's.
