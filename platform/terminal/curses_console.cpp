@@ -24,9 +24,14 @@ namespace pelmorix {
 
 namespace {
 
-// The PC's keyboard buffer holds 15 keys; keys typed beyond that are dropped, so
-// that a flood of input is not replayed long after it was typed.
+// Keys typed ahead, found waiting when the program comes to read: the PC's
+// keyboard buffer holds 15 of them and drops the rest, so that a flood of input
+// is not replayed long after it was typed.
 constexpr std::size_t kKeyboardBufferKeys = 15;
+// Keys that come while the program waits are taken as they come, however fast
+// (a paste); beyond this many at once they are dropped, so that a flood cannot
+// eat memory.
+constexpr std::size_t kMaxKeysAtOnce = 4096;
 
 // What one look at the keyboard reads at most; the rest waits for the next look.
 constexpr std::size_t kMaxReadBytes = 64 * 1024;
@@ -67,13 +72,16 @@ std::string Text(const char* name) {
 }
 
 // Modes a child may leave on that change how the page is drawn or how keys come
-// in: insert mode off and auto-wrap on (the terminal's own strings), and on an
-// ANSI terminal mouse reporting in each of its forms and origin mode off.
+// in: insert mode off and auto-wrap on (the terminal's own strings, or the ANSI
+// one where terminfo names none, as for tmux), and on an ANSI terminal mouse
+// reporting in each of its forms and origin mode off.
 std::string ChildModesOff() {
-  std::string out = Text("rmir") + Text("smam");
   const char* cup = Capability("cup");
-  if (cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0)
-    out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?6l";
+  bool ansi = cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0;
+  std::string wrap_on = Text("smam");
+  if (wrap_on.empty() && ansi) wrap_on = "\x1b[?7h";
+  std::string out = Text("rmir") + wrap_on;
+  if (ansi) out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?6l";
   return out;
 }
 
@@ -118,6 +126,9 @@ bool CursesConsole::Start(std::string& error) {
   program_termios_.c_iflag &=
       ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
   program_termios_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  // Only the program draws on its page: a process a child left behind in the
+  // background cannot write over it (it is stopped, or gets an error).
+  program_termios_.c_lflag |= TOSTOP;
   program_termios_.c_cc[VMIN] = 1;
   program_termios_.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
@@ -297,23 +308,23 @@ void CursesConsole::FollowSize() {
   notice_shown_ = false;
 }
 
-void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys) {
+void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity) {
   for (const KeyStroke& key : keys) {
     // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
     if (key.ch == 3 && key.scan == 0)
       runtime_.RaiseBreak();
-    else if (keys_.size() < kKeyboardBufferKeys)
+    else if (keys_.size() < capacity)
       keys_.push_back(key);
   }
 }
 
-void CursesConsole::Pump(int timeout_ms) {
+void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   std::vector<KeyStroke> keys;
   if (decoder_.Pending()) {
     int64_t left_ms = last_byte_ms_ + KeyDecoder::kEscWaitMs - NowMs();
     if (left_ms <= 0) {
       decoder_.Timeout(keys);
-      Enqueue(keys);
+      Enqueue(keys, capacity);
       return;
     }
     if (timeout_ms < 0 || timeout_ms > left_ms) timeout_ms = static_cast<int>(left_ms);
@@ -329,7 +340,7 @@ void CursesConsole::Pump(int timeout_ms) {
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
   if (decoder_.Pending() && NowMs() - last_byte_ms_ >= KeyDecoder::kEscWaitMs)
     decoder_.Timeout(keys);
-  Enqueue(keys);
+  Enqueue(keys, capacity);
 }
 
 void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
@@ -356,6 +367,7 @@ void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
 }
 
 std::optional<KeyStroke> CursesConsole::WaitKey() {
+  bool looked = false;
   for (;;) {
     if (!keys_.empty()) {
       KeyStroke key = keys_.front();
@@ -363,17 +375,23 @@ std::optional<KeyStroke> CursesConsole::WaitKey() {
       return key;
     }
     if (runtime_.EventPending()) return std::nullopt;
-    Pump(-1);
+    // First what was typed ahead, then what comes while waiting.
+    if (!looked) {
+      Pump(0, kKeyboardBufferKeys);
+      looked = true;
+    } else {
+      Pump(-1, kMaxKeysAtOnce);
+    }
   }
 }
 
 bool CursesConsole::KeyWaiting() {
-  Pump(0);
+  Pump(0, kKeyboardBufferKeys);
   return !keys_.empty();
 }
 
 void CursesConsole::FlushKeys() {
-  Pump(0);
+  Pump(0, kKeyboardBufferKeys);
   keys_.clear();
   decoder_.Reset();
 }

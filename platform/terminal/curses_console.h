@@ -53,10 +53,10 @@ class CursesConsole : public ConsoleHost {
   void Send(std::string& out);
   void FollowSize();
   // Reads what the keyboard and the signals have to say, waiting at most
-  // timeout_ms (-1: until something comes).
-  void Pump(int timeout_ms);
+  // timeout_ms (-1: until something comes), keeping up to capacity keys.
+  void Pump(int timeout_ms, std::size_t capacity);
   void ReadTypedAhead(std::vector<KeyStroke>& keys);
-  void Enqueue(const std::vector<KeyStroke>& keys);
+  void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
 
   Runtime& runtime_;
   HostSignals& signals_;

@@ -9,6 +9,7 @@ the screen left behind can be read too.
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -156,6 +157,7 @@ class TmuxScreen:
 
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
     # Input.
     def keys(self, *names):
