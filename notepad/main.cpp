@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "notepad/notepad.h"
-#include "notepad/shell_presence.h"
 #include "notepad/usage.h"
-#include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/dos/page_first_dos.h"
+#include "platform/memory/stack_heap.h"
+#include "platform/process/host_shell_presence.h"
 #include "platform/program/host_program.h"
 #include "screen/toolkit.h"
 
@@ -20,7 +20,8 @@ void RunNotepad(ProgramServices& services) {
   // live on the stack and its window copies in a plain buffer.
   std::vector<std::byte> heap_memory(Notepad::kHeapBytes);
   StackHeap heap(heap_memory.data(), heap_memory.size());
-  // 1. The toolkit's start-up.
+  // The toolkit first: the notepad draws through it, on the whole screen as its
+  // start-up leaves the text area.
   Toolkit toolkit(services.screen, heap, runtime);
   HostDrives drives(HostDrives::MappingFromEnvironment());
   // The notepad uses no expanded memory, so the driver's device is not there.
@@ -30,7 +31,8 @@ void RunNotepad(ProgramServices& services) {
   PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
   HostShellPresence shell(std::getenv(HostShellPresence::kVariable));
   Notepad notepad(toolkit, runtime, dos, services.clock, shell);
-  // 2. to 5.: the exit handler, the guard, the background and the menu.
+  // Main installs the exit handler before the guard looks for the shell, so that a
+  // refusal ends through it too; then the background and the menu.
   notepad.Main();
 }
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
-#include "platform/program/runtime.h"
 #include "platform/dos/short_string.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 
 namespace pelmorix {

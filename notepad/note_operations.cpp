@@ -1,12 +1,13 @@
 #include <string>
 
 #include "notepad/notepad.h"
-#include "notepad/notepad_colours.h"
+#include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
+#include "screen/scoped_window.h"
 
 namespace pelmorix {
 
-using namespace notepad_colours;
+using namespace pc_colours;
 
 namespace {
 
@@ -18,8 +19,15 @@ constexpr uint32_t kDeletingMs = 1000;
 }  // namespace
 
 void Notepad::NoteListMenu() {
-  toolkit_.OpenWindow(10, 8, 25, 18, 1, 0, kWhite, kYellow, kBlue, kLightGreen, kWhite, kBlue,
-                      kNoteListText);
+  toolkit_.OpenWindow({.area = {10, 8, 25, 18},
+                       .frame_style = 1,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kLightGreen,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue,
+                       .text = kNoteListText});
   ListTopics();
   // With no notes the bar starts where the main menu stood (Read or List).
   if (messages_.NoteCount >= 1) menu_choice_ = 0;
@@ -46,12 +54,16 @@ void Notepad::ShowNote(int16_t line) {
   int16_t count = messages_.NoteCount;
   if (count == 0) return;
   int n = line + 1;
-  toolkit_.OpenWindow(5, 9, 75, 16, 2, 0, kLightGrey, kBlack, kRed, kBlack, kWhite, kRed, "");
+  ScopedWindow window(toolkit_, {.area = {5, 9, 75, 16},
+                                 .frame_style = 2,
+                                 .foreground = kLightGrey,
+                                 .mark_foreground = kBlack,
+                                 .background = kRed,
+                                 .bar_background = kBlack,
+                                 .frame_foreground = kWhite,
+                                 .frame_background = kRed});
   // A line with no note behind it shows nothing.
-  if (n < 1 || n > count) {
-    toolkit_.CloseWindow();
-    return;
-  }
+  if (n < 1 || n > count) return;
   const Note& note = messages_.NoteTable[n];
   if (n == count) screen_.SetForeground(kYellow);
   toolkit_.WriteMarked(2, 1, "Msg # " + std::to_string(n));
@@ -67,12 +79,18 @@ void Notepad::ShowNote(int16_t line) {
   screen_.SetForeground(kLightGreen);
   toolkit_.WriteCentered(8, "Press enter to continue");
   toolkit_.WaitKey();
-  toolkit_.CloseWindow();
 }
 
 void Notepad::AddNote() {
   if (messages_.NoteCount >= MaxNotes) return;
-  toolkit_.OpenWindow(10, 6, 70, 19, 2, 0, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit_.OpenWindow({.area = {10, 6, 70, 19},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kBlack,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue});
   screen_.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new message");
   ++messages_.NoteCount;
@@ -117,7 +135,14 @@ void Notepad::AddNote() {
 
 void Notepad::DeleteNotes() {
   if (messages_.NoteCount == 0) return;
-  toolkit_.OpenWindow(10, 10, 70, 16, 2, 0, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit_.OpenWindow({.area = {10, 10, 70, 16},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kBlack,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue});
   screen_.SetForeground(kLightGreen);
   toolkit_.ShowCursor();
   toolkit_.WriteCentered(1, "This option is not available in this version");

@@ -1,11 +1,11 @@
 #include "notepad/notepad.h"
 
-#include "notepad/notepad_colours.h"
+#include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
 
 namespace pelmorix {
 
-using namespace notepad_colours;
+using namespace pc_colours;
 
 namespace {
 
@@ -80,8 +80,16 @@ void Notepad::PaintBackground() {
 void Notepad::NotepadMenu() {
   messages_.ReadNoteFile();
   toolkit_.HideCursor();
-  toolkit_.OpenWindow(30, 10, 50, 16, 1, 2, kWhite, kYellow, kBlue, kLightGreen, kWhite, kBlue,
-                      kMenuText);
+  toolkit_.OpenWindow({.area = {30, 10, 50, 16},
+                       .frame_style = 1,
+                       .header_lines = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kLightGreen,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue,
+                       .text = kMenuText});
   menu_choice_ = 0;
   // Esc gives -1, from which the next round starts on Read.
   for (;;) {
@@ -119,7 +127,14 @@ void Notepad::RunMenuChoice(int16_t choice) {
 }
 
 void Notepad::NotepadHelp() {
-  toolkit_.OpenWindow(40, 16, 75, 20, 2, 0, kLightGrey, kBlack, kRed, kBlack, kLightGrey, kRed, "");
+  toolkit_.OpenWindow({.area = {40, 16, 75, 20},
+                       .frame_style = 2,
+                       .foreground = kLightGrey,
+                       .mark_foreground = kBlack,
+                       .background = kRed,
+                       .bar_background = kBlack,
+                       .frame_foreground = kLightGrey,
+                       .frame_background = kRed});
   toolkit_.WriteCentered(2, "H E L P");
   toolkit_.WriteCentered(3, "Help is not yet available");
   toolkit_.ShowCursor();

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "notepad/note_file.h"
-#include "notepad/shell_presence.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/process/shell_presence.h"
 #include "platform/program/runtime.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"
@@ -50,7 +50,6 @@ class Notepad {
   void AddNote();
   void DeleteNotes();
 
-  int16_t MenuChoice() const { return menu_choice_; }
   MessageFile& Messages() { return messages_; }
 
  private:

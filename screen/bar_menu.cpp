@@ -24,18 +24,18 @@ int16_t ItemColumn(const BarMenu& menu, int16_t i) {
   return static_cast<int16_t>(menu.Spacing * i + menu.StartColumn);
 }
 
-void Toolkit::InitBarMenu(BarMenu& menu, int16_t row, int16_t spacing, int16_t start_column,
-                          int16_t foreground, int16_t hot_foreground, int16_t background,
-                          int16_t bar_background, std::string_view items) {
+void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSpec& spec) {
+  const int16_t row = spec.row;
+  const std::string_view items = spec.items;
   menu.Row = row;
-  menu.StartColumn = start_column == 0 ? 1 : start_column;
-  menu.Foreground = foreground;
-  menu.HotForeground = hot_foreground;
-  menu.Background = background;
-  menu.BarBackground = bar_background;
+  menu.StartColumn = spec.start_column == 0 ? 1 : spec.start_column;
+  menu.Foreground = spec.foreground;
+  menu.HotForeground = spec.hot_foreground;
+  menu.Background = spec.background;
+  menu.BarBackground = spec.bar_background;
   int16_t bars = static_cast<int16_t>(std::count(items.begin(), items.end(), '|'));
-  if (spacing != 0) {
-    menu.Spacing = spacing;
+  if (spec.spacing != 0) {
+    menu.Spacing = spec.spacing;
   } else {
     int16_t item_count = static_cast<int16_t>(bars + 1);
     menu.Spacing = static_cast<int16_t>((AreaWidth() - menu.StartColumn) / item_count);
@@ -46,8 +46,8 @@ void Toolkit::InitBarMenu(BarMenu& menu, int16_t row, int16_t spacing, int16_t s
   uint8_t saved_attr = screen_.CurrentAttr();
   int saved_column = screen_.CursorColumn();
   int saved_row = screen_.CursorRow();
-  screen_.SetForeground(foreground);
-  screen_.SetBackground(background);
+  screen_.SetForeground(spec.foreground);
+  screen_.SetBackground(spec.background);
   // The bottom-right cell of the area is never written, so the area never scrolls.
   screen_.MoveCursor(1, row);
   int blanks = AreaWidth() - (row == AreaHeight() ? 1 : 0);
@@ -57,10 +57,10 @@ void Toolkit::InitBarMenu(BarMenu& menu, int16_t row, int16_t spacing, int16_t s
   for (char c : items) {
     switch (c) {
       case '{':
-        screen_.SetForeground(hot_foreground);
+        screen_.SetForeground(spec.hot_foreground);
         break;
       case '}':
-        screen_.SetForeground(foreground);
+        screen_.SetForeground(spec.foreground);
         break;
       case '|':
         ++k;
@@ -77,14 +77,14 @@ void Toolkit::InitBarMenu(BarMenu& menu, int16_t row, int16_t spacing, int16_t s
 
 int16_t Toolkit::RunBarMenu(const BarMenu& menu, int16_t start) {
   int16_t n = std::max<int16_t>(start, 0);
-  int16_t result = kNoResult;
-  do {
+  for (;;) {
     HighlightItem(menu, n);
     uint8_t key = UpperCase(GetKey());
     UnhighlightItem(menu, n);
-    MenuKey(key, menu.LastItem, menu.HotLetters, n, result);
-  } while (!MenuDone(result, menu.LastItem));
-  return result;
+    MenuKeyResult step = MenuKey(key, menu.LastItem, menu.HotLetters, n);
+    if (step.result) return *step.result;
+    n = step.current;
+  }
 }
 
 void Toolkit::PaintItem(const BarMenu& menu, int16_t i, int16_t colour) {

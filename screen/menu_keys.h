@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "screen/toolkit.h"
 
 namespace pelmorix {
-
-// The result of a menu loop that has none yet.
-constexpr int16_t kNoResult = 99;
 
 // Adds a hot letter; letters past the capacity are dropped.
 inline void AddLetter(HotLetterString& letters, uint8_t ch) {
@@ -15,51 +14,50 @@ inline void AddLetter(HotLetterString& letters, uint8_t ch) {
     letters.chars[letters.length++] = static_cast<char>(ch);
 }
 
-// Acts on one key of a bar menu or a line chooser: moves the current index n over
-// 0..last (wrapping at both ends) or sets the result. The key is already in upper
-// case. When several hot letters match, the last one wins.
-inline void MenuKey(uint8_t key, int16_t last, const HotLetterString& hot_letters, int16_t& n,
-                    int16_t& result) {
+// What one key does in a bar menu or a line chooser: the index it moves to, and
+// the result when it ends the loop (an index up to last, Esc or F1).
+struct MenuKeyResult {
+  int16_t current;
+  std::optional<int16_t> result;
+};
+
+// Acts on one key with the current index n over 0..last, moving it (wrapping at
+// both ends) or ending the loop. The key is already in upper case. When several
+// hot letters match, the last one wins; a result past last ends nothing.
+inline MenuKeyResult MenuKey(uint8_t key, int16_t last, const HotLetterString& hot_letters,
+                             int16_t n) {
+  auto ends = [last](int16_t result) -> std::optional<int16_t> {
+    if ((result >= kMenuEscape && result <= last) || result == kMenuHelp) return result;
+    return std::nullopt;
+  };
   switch (key) {
     case keys::kEsc:
-      result = kMenuEscape;
-      break;
+      return {n, kMenuEscape};
     case keys::kLeft:
     case keys::kUp:
     case keys::kShiftTab:
-      n = n > 0 ? n - 1 : last;
-      break;
+      return {static_cast<int16_t>(n > 0 ? n - 1 : last), std::nullopt};
     case keys::kHome:
     case keys::kPgUp:
-      n = 0;
-      break;
+      return {0, std::nullopt};
     case keys::kRight:
     case keys::kDown:
     case keys::kTab:
-      n = n < last ? n + 1 : 0;
-      break;
+      return {static_cast<int16_t>(n < last ? n + 1 : 0), std::nullopt};
     case keys::kEnd:
     case keys::kPgDn:
-      n = last;
-      break;
+      return {last, std::nullopt};
     case keys::kEnter:
-      result = n;
-      break;
+      return {n, ends(n)};
     case keys::kF1:
-      result = kMenuHelp;
-      break;
+      return {n, kMenuHelp};
     default: {
       std::string_view letters = hot_letters.View();
-      for (std::size_t i = 0; i < letters.size(); ++i)
-        if (static_cast<uint8_t>(letters[i]) == key) result = static_cast<int16_t>(i);
-      break;
+      for (std::size_t i = letters.size(); i-- > 0;)
+        if (static_cast<uint8_t>(letters[i]) == key) return {n, ends(static_cast<int16_t>(i))};
+      return {n, std::nullopt};
     }
   }
-}
-
-// Whether a menu loop has its result: an index up to last, Esc or F1.
-inline bool MenuDone(int16_t result, int16_t last) {
-  return (result >= kMenuEscape && result <= last) || result == kMenuHelp;
 }
 
 }  // namespace pelmorix

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/short_string.h"
 #include "platform/memory/heap.h"
 #include "platform/program/runtime.h"
-#include "platform/dos/short_string.h"
 #include "platform/video/text_screen.h"
+#include "screen/bar_menu_spec.h"
+#include "screen/window_spec.h"
 
 namespace pelmorix {
 
@@ -110,13 +112,12 @@ class Toolkit {
 
   TextScreen& Screen() { return screen_; }
   const WindowStack& Windows() const { return windows_; }
+  // True from the moment the program starts ending: windows are left as they are.
+  bool ProgramEnding() const { return runtime_.Ending(); }
 
   // Windows. WriteMarked, WriteCentered, ChooseLine and the row highlights act on
   // the top window.
-  void OpenWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frame_style,
-                  int16_t header_lines, int16_t foreground, int16_t mark_foreground,
-                  int16_t background, int16_t bar_background, int16_t frame_foreground,
-                  int16_t frame_background, std::string_view text);
+  void OpenWindow(const WindowSpec& spec);
   void CloseWindow();
   void WriteMarked(int16_t x, int16_t y, std::string_view text);
   void WriteCentered(int16_t row, std::string_view text);
@@ -134,9 +135,7 @@ class Toolkit {
 
   // Bar menus. InitBarMenu builds the menu and draws it at once; spacing 0 asks
   // for the spacing that spreads the items over the area.
-  void InitBarMenu(BarMenu& menu, int16_t row, int16_t spacing, int16_t start_column,
-                   int16_t foreground, int16_t hot_foreground, int16_t background,
-                   int16_t bar_background, std::string_view items);
+  void InitBarMenu(BarMenu& menu, const BarMenuSpec& spec);
   int16_t RunBarMenu(const BarMenu& menu, int16_t start);
   void HighlightItem(const BarMenu& menu, int16_t i);
   void UnhighlightItem(const BarMenu& menu, int16_t i);

@@ -62,10 +62,7 @@ Toolkit::Toolkit(TextScreen& screen, Heap& heap, Runtime& runtime)
   screen_.SetArea(1, 1, VideoPage::kColumns, VideoPage::kRows);
 }
 
-void Toolkit::OpenWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frame_style,
-                         int16_t header_lines, int16_t foreground, int16_t mark_foreground,
-                         int16_t background, int16_t bar_background, int16_t frame_foreground,
-                         int16_t frame_background, std::string_view text) {
+void Toolkit::OpenWindow(const WindowSpec& spec) {
   if (windows_.Count >= WindowStack::kSlots) return;
 
   // The copy is taken before the window is pushed, so that a stop for a full heap
@@ -77,20 +74,21 @@ void Toolkit::OpenWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t
 
   TextWindow& window = windows_.Slots[windows_.Count];
   ++windows_.Count;
-  window.X1 = x1;
-  window.Y1 = y1;
-  window.X2 = x2;
-  window.Y2 = y2;
-  window.HeaderLines = header_lines;
-  window.FrameStyle = std::clamp<int16_t>(frame_style, 0, 2);
-  window.Foreground = foreground;
-  window.MarkForeground = mark_foreground;
-  window.Background = background;
-  window.BarBackground = bar_background;
-  window.FrameForeground = frame_foreground;
-  window.FrameBackground = frame_background;
-  window.LastChoice = static_cast<int16_t>(CountBars(text) - header_lines);
-  window.HotLetters = WindowHotLetters(text);
+  const TextArea& inside = spec.area;
+  window.X1 = static_cast<int16_t>(inside.x1);
+  window.Y1 = static_cast<int16_t>(inside.y1);
+  window.X2 = static_cast<int16_t>(inside.x2);
+  window.Y2 = static_cast<int16_t>(inside.y2);
+  window.HeaderLines = spec.header_lines;
+  window.FrameStyle = std::clamp<int16_t>(spec.frame_style, 0, 2);
+  window.Foreground = spec.foreground;
+  window.MarkForeground = spec.mark_foreground;
+  window.Background = spec.background;
+  window.BarBackground = spec.bar_background;
+  window.FrameForeground = spec.frame_foreground;
+  window.FrameBackground = spec.frame_background;
+  window.LastChoice = static_cast<int16_t>(CountBars(spec.text) - spec.header_lines);
+  window.HotLetters = WindowHotLetters(spec.text);
 
   TextArea area = screen_.Area();
   window.SavedAttr = screen_.CurrentAttr();
@@ -102,15 +100,15 @@ void Toolkit::OpenWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t
 
   screen_.SetArea(1, 1, VideoPage::kColumns, VideoPage::kRows);
   if (window.FrameStyle != 0) {
-    screen_.SetForeground(frame_foreground);
-    screen_.SetBackground(frame_background);
-    DrawFrame(x1 - 1, y1 - 1, x2 + 1, y2 + 1, window.FrameStyle);
+    screen_.SetForeground(spec.frame_foreground);
+    screen_.SetBackground(spec.frame_background);
+    DrawFrame(window.X1 - 1, window.Y1 - 1, window.X2 + 1, window.Y2 + 1, window.FrameStyle);
   }
-  screen_.SetArea(x1, y1, x2, y2);
-  screen_.SetForeground(foreground);
-  screen_.SetBackground(background);
+  screen_.SetArea(window.X1, window.Y1, window.X2, window.Y2);
+  screen_.SetForeground(spec.foreground);
+  screen_.SetBackground(spec.background);
   screen_.ClearArea();
-  if (!text.empty()) WriteMarked(1, 1, text);
+  if (!spec.text.empty()) WriteMarked(1, 1, spec.text);
 }
 
 void Toolkit::CloseWindow() {
@@ -164,15 +162,15 @@ int16_t Toolkit::ChooseLine(int16_t start) {
   if (window == nullptr) return kMenuEscape;
   int16_t last = window->LastChoice;
   int16_t n = std::max<int16_t>(0, std::min(start, last));
-  int16_t result = kNoResult;
-  do {
+  for (;;) {
     int16_t row = static_cast<int16_t>(n + window->HeaderLines + 1);
     HighlightRow(row);
     uint8_t key = UpperCase(GetKey());
     UnhighlightRow(row);
-    MenuKey(key, last, window->HotLetters, n, result);
-  } while (!MenuDone(result, last));
-  return result;
+    MenuKeyResult step = MenuKey(key, last, window->HotLetters, n);
+    if (step.result) return *step.result;
+    n = step.current;
+  }
 }
 
 void Toolkit::HighlightRow(int16_t row) {

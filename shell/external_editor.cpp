@@ -2,17 +2,26 @@
 
 #include <string>
 
+#include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
 
 namespace pelmorix {
 
 namespace {
-constexpr int16_t kBlue = 1, kGreen = 2, kLightGreen = 10, kYellow = 14, kWhite = 15;
+using namespace pc_colours;
 }  // namespace
 
 void ExternalEditor::DefineEditor() {
   TextScreen& screen = toolkit_.Screen();
-  toolkit_.OpenWindow(10, 12, 70, 16, 2, 1, kWhite, kYellow, kBlue, kGreen, kLightGreen, kBlue, "");
+  toolkit_.OpenWindow({.area = {10, 12, 70, 16},
+                       .frame_style = 2,
+                       .header_lines = 1,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kGreen,
+                       .frame_foreground = kLightGreen,
+                       .frame_background = kBlue});
   toolkit_.WriteCentered(1, "Editor to use");
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);

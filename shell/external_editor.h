@@ -26,11 +26,9 @@ class ExternalEditor {
   // afterwards.
   void UseEditor();
 
-  const ShortString<12>& EditorParameter() const { return editor_parameter_; }
-
  private:
   Toolkit& toolkit_;
-  const ShellServices& services_;
+  ShellServices services_;
   EditorSetting& editor_;
   MenuFiles& menu_files_;
   // Typed anew for each use, never stored.

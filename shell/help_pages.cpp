@@ -1,11 +1,14 @@
 #include <array>
 #include <string_view>
 
+#include "platform/video/pc_colours.h"
 #include "shell/shell.h"
 
 namespace pelmorix {
 
 namespace {
+
+using namespace pc_colours;
 
 // One help page: its title and its lines, written from column 2 of consecutive
 // rows starting at first_row.
@@ -81,7 +84,15 @@ constexpr std::string_view kHelpTopics = " {W}c-Utils| {U}serMenu| {E}ditor| {S}
 }  // namespace
 
 void Shell::HelpIndex() {
-  toolkit_.OpenWindow(10, 5, 23, 9, 1, 0, 15, 14, 1, 10, 15, 1, kHelpTopics);
+  toolkit_.OpenWindow({.area = {10, 5, 23, 9},
+                       .frame_style = 1,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kLightGreen,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue,
+                       .text = kHelpTopics});
   int16_t choice = 0;
   do {
     choice = toolkit_.ChooseLine(choice);
@@ -98,10 +109,18 @@ void Shell::HelpIndex() {
 void Shell::ShowHelpPage(int16_t topic) {
   if (topic < 0 || topic >= static_cast<int16_t>(kHelpPages.size())) return;
   const HelpPage& page = kHelpPages[topic];
-  toolkit_.OpenWindow(10, 14, 70, 22, 2, 1, 15, 0, 1, 0, 15, 1, "");
-  screen_.SetForeground(10);
+  toolkit_.OpenWindow({.area = {10, 14, 70, 22},
+                       .frame_style = 2,
+                       .header_lines = 1,
+                       .foreground = kWhite,
+                       .mark_foreground = kBlack,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue});
+  screen_.SetForeground(kLightGreen);
   toolkit_.WriteCentered(1, page.title);
-  screen_.SetForeground(15);
+  screen_.SetForeground(kWhite);
   for (int16_t k = 0; k < page.line_count; ++k)
     toolkit_.WriteMarked(2, static_cast<int16_t>(page.first_row + k), page.lines[k]);
   screen_.ReadKeyboard();

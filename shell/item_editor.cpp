@@ -5,16 +5,16 @@
 #include <string_view>
 
 #include "platform/dos/pascal_file.h"
+#include "platform/video/pc_colours.h"
+#include "screen/scoped_window.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kCyan = 3, kLightGreen = 10, kLightRed = 12, kYellow = 14,
-                  kWhite = 15;
+using namespace pc_colours;
 
 constexpr uint32_t kInvalidRecordMs = 1000;
-
 
 // One of EditMenuItem's four questions and the field it changes.
 struct FieldQuestion {
@@ -48,14 +48,22 @@ constexpr FieldQuestion kQuestions[] = {
 
 enum class Answer { kChanged, kKept, kOther };
 
-// Opens the field window over the editor window and asks one question; on Y the
-// typed value goes into the copy and at once into record n of the file. The
-// field window is left open.
+// The window of one question, over the editor window.
+constexpr WindowSpec kFieldWindow = {.area = {10, 7, 50, 12},
+                                     .frame_style = 2,
+                                     .header_lines = 1,
+                                     .foreground = kLightGreen,
+                                     .mark_foreground = kBlack,
+                                     .background = kCyan,
+                                     .bar_background = kBlack,
+                                     .frame_foreground = kLightGreen,
+                                     .frame_background = kCyan};
+
+// Asks one question in the field window; on Y the typed value goes into the copy
+// and at once into record n of the file.
 Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& question,
                 MenuItem& copy, int16_t record, RecordFile& file) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow(10, 7, 50, 12, 2, 1, kLightGreen, kBlack, kCyan, kBlack, kLightGreen, kCyan,
-                     "");
   screen.SetForeground(kWhite);
   toolkit.WriteMarked(2, 1, question.label);
   screen.SetForeground(kBlue);
@@ -82,12 +90,45 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& qu
   return Answer::kChanged;
 }
 
+// Asks the four questions in turn, each in a field window of its own, until one
+// is answered neither Y nor N or the last is kept; true when the fourth field
+// changed.
+bool AskFields(Toolkit& toolkit, MenuFiles& menu_files, MenuItem& copy, int16_t record,
+               RecordFile& file) {
+  TextScreen& screen = toolkit.Screen();
+  for (std::size_t step = 0; step < std::size(kQuestions); ++step) {
+    ScopedWindow field(toolkit, kFieldWindow);
+    Answer answer = AskField(toolkit, menu_files, kQuestions[step], copy, record, file);
+    bool last = step + 1 == std::size(kQuestions);
+    if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
+      toolkit.HideCursor();
+      return false;
+    }
+    if (last) {
+      screen.SetForeground(kLightGreen);
+      toolkit.HideCursor();
+      toolkit.WriteCentered(6, "<Press any key to continue>");
+      toolkit.WaitKey();
+      return true;
+    }
+    if (step == 0 && answer == Answer::kChanged) screen.NewLine();
+  }
+  return false;
+}
+
 }  // namespace
 
 void ItemEditor::AddMenuItem() {
   if (table_.ItemCount >= MenuTable::kMaxItems) return;
   TextScreen& screen = toolkit_.Screen();
-  toolkit_.OpenWindow(10, 10, 70, 15, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit_.OpenWindow({.area = {10, 10, 70, 15},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue});
   screen.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new records");
   ++table_.ItemCount;
@@ -96,8 +137,15 @@ void ItemEditor::AddMenuItem() {
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);
   toolkit_.WriteMarked(2, 2, "PATH      <Include DRIVE   >   : ");
-  toolkit_.OpenWindow(16, 19, 75, 19, 2, 0, kWhite, kYellow, kBlue, kBlack, kWhite, kBlue,
-                      " Do not enter a trailing backslash at the end of your path");
+  toolkit_.OpenWindow({.area = {16, 19, 75, 19},
+                       .frame_style = 2,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kBlack,
+                       .frame_foreground = kWhite,
+                       .frame_background = kBlue,
+                       .text = " Do not enter a trailing backslash at the end of your path"});
   // The key is taken whole: a scan code left behind would be typed into the path
   // as a letter by the line input that follows.
   toolkit_.GetKey();
@@ -130,8 +178,15 @@ void ItemEditor::AddMenuItem() {
 void ItemEditor::ListMenuItems() {
   TextScreen& screen = toolkit_.Screen();
   toolkit_.OpenWindow(
-      2, 11, 79, 22, 2, 0, kLightGreen, kBlack, kBlue, kBlack, kLightGreen, kBlue,
-      "M #   Path                     Run File          Param      Menu Item Name ");
+      {.area = {2, 11, 79, 22},
+       .frame_style = 2,
+       .foreground = kLightGreen,
+       .mark_foreground = kBlack,
+       .background = kBlue,
+       .bar_background = kBlack,
+       .frame_foreground = kLightGreen,
+       .frame_background = kBlue,
+       .text = "M #   Path                     Run File          Param      Menu Item Name "});
   screen.NewLine();
   screen.SetForeground(kWhite);
   for (int k = 1; k <= table_.ItemCount && k <= MenuTable::kMaxItems; ++k) {
@@ -156,7 +211,14 @@ void ItemEditor::EditMenuItem() {
   if (table_.ItemCount <= 0) return;
   TextScreen& screen = toolkit_.Screen();
   Runtime& runtime = services_.runtime;
-  toolkit_.OpenWindow(20, 11, 60, 21, 2, 0, kWhite, kBlack, kBlue, kBlack, kLightGreen, kBlue, "");
+  ScopedWindow editor(toolkit_, {.area = {20, 11, 60, 21},
+                                 .frame_style = 2,
+                                 .foreground = kWhite,
+                                 .mark_foreground = kBlack,
+                                 .background = kBlue,
+                                 .bar_background = kBlack,
+                                 .frame_foreground = kLightGreen,
+                                 .frame_background = kBlue});
   screen.SetForeground(kYellow);
   toolkit_.WriteCentered(1, "Pelmorix Menu Editor");
 
@@ -164,7 +226,6 @@ void ItemEditor::EditMenuItem() {
   RecordFile file(services_.files, runtime, std::string(kMenuFileName), sizeof(MenuItem));
   file.Reset(OnFailure::kPending);
   if (runtime.TakePendingError() != DosError::kNone) {
-    toolkit_.CloseWindow();
     toolkit_.HideCursor();
     return;
   }
@@ -180,18 +241,11 @@ void ItemEditor::EditMenuItem() {
   toolkit_.ShowCursor();
   toolkit_.WriteCentered(6, " 0 to quit ");
   std::optional<int> number = screen.ReadNumber();
-  if (!number) {
-    file.Close(OnFailure::kStop);
-    toolkit_.CloseWindow();
-    toolkit_.HideCursor();
-    return;
-  }
-  int16_t n = static_cast<int16_t>(*number);
+  int16_t n = number ? static_cast<int16_t>(*number) : 0;
   if (n > table_.ItemCount || n < 0) n = 0;
   if (n == 0) {
     file.Close(OnFailure::kStop);
     toolkit_.HideCursor();
-    toolkit_.CloseWindow();
     return;
   }
 
@@ -201,30 +255,10 @@ void ItemEditor::EditMenuItem() {
   file.ReadRecord(copy, OnFailure::kPending);
   if (runtime.TakePendingError() != DosError::kNone) InvalidRecordExit();
 
-  for (int step = 0; step < 4; ++step) {
-    Answer answer = AskField(toolkit_, menu_files_, kQuestions[step], copy, n, file);
-    bool last = step == 3;
-    if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
-      toolkit_.HideCursor();
-      toolkit_.CloseWindow();
-      toolkit_.CloseWindow();
-      file.Close(OnFailure::kStop);
-      return;
-    }
-    if (!last) {
-      if (step == 0 && answer == Answer::kChanged) screen.NewLine();
-      toolkit_.CloseWindow();
-    }
-  }
-  // The fourth field changed.
-  screen.SetForeground(kLightGreen);
-  toolkit_.HideCursor();
-  toolkit_.WriteCentered(6, "<Press any key to continue>");
-  toolkit_.WaitKey();
-  toolkit_.CloseWindow();
-  toolkit_.CloseWindow();
+  bool fourth_changed = AskFields(toolkit_, menu_files_, copy, n, file);
+  editor.Close();
   file.Close(OnFailure::kStop);
-  menu_files_.ReadMenuFile();
+  if (fourth_changed) menu_files_.ReadMenuFile();
 }
 
 void ItemEditor::InvalidRecordExit() {

@@ -32,7 +32,7 @@ class ItemEditor {
 
  private:
   Toolkit& toolkit_;
-  const ShellServices& services_;
+  ShellServices services_;
   MenuTable& table_;
   MenuFiles& menu_files_;
 };

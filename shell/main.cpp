@@ -1,28 +1,27 @@
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "platform/memory/arena.h"
-#include "platform/dos/dos_info.h"
-#include "platform/memory/emulated_ems.h"
+#include "platform/dos/dos_version.h"
+#include "platform/dos/host_dos_environment.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/dos/page_first_dos.h"
+#include "platform/memory/arena.h"
+#include "platform/memory/emulated_ems.h"
 #include "platform/process/host_process.h"
+#include "platform/process/host_vector_exchange.h"
 #include "platform/program/host_program.h"
-#include "platform/process/vectors.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
-#include "shell/launch.h"
 #include "shell/menu_actions.h"
 #include "shell/menu_file.h"
 #include "shell/saved_directory.h"
 #include "shell/shell.h"
 #include "shell/shell_actions.h"
+#include "shell/shell_launcher.h"
 #include "shell/shell_services.h"
 #include "shell/usage.h"
 
@@ -51,28 +50,11 @@ Placed<T> Place(Arena& arena, Runtime& runtime, Args&&... args) {
   return Placed<T>(object);
 }
 
-// The host's vectors: the terminal mode and the signal dispositions.
-class HostVectors : public VectorsService {
- public:
-  HostVectors(VectorExchange& exchange, TextScreen& screen)
-      : exchange_(exchange), screen_(screen) {}
-  void ExchangeVectors() override {
-    // The terminal shows the page only at waits; the child must start on the
-    // screen as the launcher left it, so it is shown before the hand-over.
-    if (!exchange_.HandedBack()) screen_.Present();
-    exchange_.Exchange();
-  }
-
- private:
-  VectorExchange& exchange_;
-  TextScreen& screen_;
-};
-
 void RunShell(ProgramServices& services) {
   Runtime& runtime = services.runtime;
   // DOS's and the EMS driver's, not the program's: they live outside the swap
   // region and stay usable while a child runs.
-  DosEnvironment environment(environ);
+  DosEnvironment environment = HostDosEnvironment();
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
@@ -81,8 +63,7 @@ void RunShell(ProgramServices& services) {
   // terminal while it runs. The engine keeps the bare services: it works while the
   // terminal is handed over.
   PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
-  VectorExchange exchange(services.console, services.signals);
-  HostVectors vectors(exchange, services.screen);
+  HostVectorExchange vectors(services.screen, services.console, services.signals);
 
   // The shell's memory block: the resident area below the boundary, the shell's
   // objects and its heap above it.
@@ -90,10 +71,12 @@ void RunShell(ProgramServices& services) {
   if (!arena) runtime.RunError(DosError::kNotEnoughMemory, "memory block");
   ResidentArea* resident = new (arena->Resident()) ResidentArea;
 
-  // 1. The toolkit.
+  // The toolkit first: everything after it draws through it, on the whole screen
+  // as its start-up leaves the text area.
   Placed<Toolkit> toolkit =
       Place<Toolkit>(*arena, runtime, services.screen, arena->Heap(), runtime);
-  // 2. The engine, which installs its exit hook.
+  // The engine before the shell: its exit hook is installed first, so it runs
+  // last and gives the swap space back after the shell's handler has written.
   Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
   EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
   Placed<SwapEngine> engine =
@@ -112,7 +95,7 @@ void RunShell(ProgramServices& services) {
                                dos,       dos,    environment, runtime};
   Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
                                                     services.clock, HostDosVersion);
-  // 3. The shell's main body, which installs its exit handler over the engine's.
+  // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/dos/pascal_file.h"
 #include "screen/file_exists.h"
+#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -87,7 +88,7 @@ void MenuFiles::WriteEditorFile() {
 }
 
 void MenuFiles::OpenEditorNotice(Toolkit& toolkit) {
-  toolkit.OpenWindow(19, 10, 61, 10, 0, 1, 0, 0, 7, 0, 15, 15, "");
+  toolkit.OpenWindow(NoticeBar({19, 10, 61, 10}, ""));
 }
 
 void MenuFiles::ShowEditorNotice(std::string_view text) {

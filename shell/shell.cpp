@@ -1,5 +1,8 @@
 #include "shell/shell.h"
 
+#include "platform/video/pc_colours.h"
+#include "shell/window_presets.h"
+
 namespace pelmorix {
 
 namespace {
@@ -7,9 +10,7 @@ namespace {
 constexpr uint8_t kLightShade = 0xB0;
 constexpr int kBackgroundCells = 80 * 24;
 
-// Colours of the PC text modes.
-constexpr int16_t kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kLightGrey = 7, kLightGreen = 10,
-                  kYellow = 14, kWhite = 15;
+using namespace pc_colours;
 
 constexpr uint32_t kTitleMs = 4000;
 constexpr int16_t kPullDownTop = 3;
@@ -23,14 +24,6 @@ struct Shell::PullDown {
   std::string_view items;
   void (MenuActions::*action)(Shell&, int16_t);
 };
-
-void MenuActions::UtilityMenuAction(Shell&, int16_t) {}
-void MenuActions::EditorMenuAction(Shell&, int16_t) {}
-void MenuActions::SystemMenuAction(Shell& shell, int16_t index) {
-  if (index == 2) shell.HelpIndex();
-}
-void MenuActions::RunUserMenu(Shell&) {}
-void MenuActions::ReadMenuFile(Shell&) {}
 
 Shell::Shell(Toolkit& toolkit, Runtime& runtime, MenuActions& actions)
     : toolkit_(toolkit), screen_(toolkit.Screen()), runtime_(runtime), actions_(actions) {}
@@ -49,7 +42,13 @@ void Shell::Main() {
   toolkit_.HideCursor();
   main_selection_ = 0;
   DrawStatusLine();
-  toolkit_.InitBarMenu(main_bar_, 1, 0, 7, kWhite, kYellow, kBlue, kLightGrey, kMainItems);
+  toolkit_.InitBarMenu(main_bar_, {.row = 1,
+                                   .start_column = 7,
+                                   .foreground = kWhite,
+                                   .hot_foreground = kYellow,
+                                   .background = kBlue,
+                                   .bar_background = kLightGrey,
+                                   .items = kMainItems});
 
   MainLoop();
 
@@ -80,7 +79,15 @@ void Shell::PaintBackground() {
 }
 
 void Shell::ShowTitle() {
-  toolkit_.OpenWindow(5, 9, 75, 16, 2, 1, kWhite, kYellow, kBlue, kGreen, kLightGreen, kBlue, "");
+  toolkit_.OpenWindow({.area = {5, 9, 75, 16},
+                       .frame_style = 2,
+                       .header_lines = 1,
+                       .foreground = kWhite,
+                       .mark_foreground = kYellow,
+                       .background = kBlue,
+                       .bar_background = kGreen,
+                       .frame_foreground = kLightGreen,
+                       .frame_background = kBlue});
   toolkit_.WriteCentered(1, "Pelmorix v2.0");
   toolkit_.WriteCentered(6, "Pelmorix v2.0");
   screen_.Pause(kTitleMs);
@@ -122,8 +129,7 @@ void Shell::MainLoop() {
 
 int16_t Shell::ConfirmQuit() {
   toolkit_.ShowCursor();
-  toolkit_.OpenWindow(20, 10, 60, 10, 0, 1, kBlack, kBlack, kLightGrey, kBlack, kWhite, kWhite,
-                      " Are you sure you want to quit? (Y/N) ");
+  toolkit_.OpenWindow(NoticeBar({20, 10, 60, 10}, " Are you sure you want to quit? (Y/N) "));
   uint8_t key = UpperCase(screen_.ReadKeyboard());
   toolkit_.HideCursor();
   toolkit_.CloseWindow();
@@ -131,7 +137,14 @@ int16_t Shell::ConfirmQuit() {
 }
 
 void Shell::HelpScreen() {
-  toolkit_.OpenWindow(30, 16, 75, 20, 2, 0, kLightGrey, kBlack, kRed, kBlack, kLightGrey, kRed, "");
+  toolkit_.OpenWindow({.area = {30, 16, 75, 20},
+                       .frame_style = 2,
+                       .foreground = kLightGrey,
+                       .mark_foreground = kBlack,
+                       .background = kRed,
+                       .bar_background = kBlack,
+                       .frame_foreground = kLightGrey,
+                       .frame_background = kRed});
   toolkit_.WriteCentered(1, "H E L P");
   toolkit_.WriteCentered(2, "\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
   toolkit_.WriteCentered(3, "Use cursor keys and enter or select by initial");
@@ -181,8 +194,7 @@ void Shell::RunPullDown(const PullDown& menu) {
   screen_.SetForeground(kLightGrey);
   screen_.SetBackground(kBlack);
   DrawShadow(x1, x2, menu.y2);
-  toolkit_.OpenWindow(x1, kPullDownTop, x2, menu.y2, 1, 0, kWhite, kYellow, kBlue, kGreen,
-                      kLightGreen, kBlue, menu.items);
+  toolkit_.OpenWindow(PullDownWindow({x1, kPullDownTop, x2, menu.y2}, menu.items));
   int16_t choice = 0;
   do {
     choice = toolkit_.ChooseLine(choice);

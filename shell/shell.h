@@ -42,7 +42,6 @@ class Shell {
 
   Toolkit& Tools() { return toolkit_; }
   const BarMenu& MainBar() const { return main_bar_; }
-  int16_t MainSelection() const { return main_selection_; }
 
  private:
   using Handler = void (Shell::*)();

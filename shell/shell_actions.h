@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_version.h"
 #include "screen/toolkit.h"
 #include "shell/external_editor.h"
 #include "shell/item_editor.h"
@@ -32,7 +32,7 @@ class ShellActions : public MenuActions {
   void ReadMenuFile(Shell& shell) override;
 
  private:
-  const ShellServices& services_;
+  ShellServices services_;
   ItemEditor item_editor_;
   ExternalEditor external_editor_;
   UserMenu user_menu_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_info.h"
 #include "platform/program/runtime.h"
 #include "shell/launcher.h"
 #include "shell/menu_file.h"
@@ -12,7 +12,8 @@ namespace pelmorix {
 
 // What the menu actions reach: the launches, the menu item table and the editor
 // setting with their files, the saved directory, and the DOS services. main builds
-// one and hands it to the actions.
+// one and hands it to the actions, which keep a copy: it is references only, and a
+// temporary bundle handed in would not outlive them.
 struct ShellServices {
   Launcher& launcher;
   MenuTable& menu;

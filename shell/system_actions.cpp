@@ -1,20 +1,21 @@
 #include "shell/system_actions.h"
 
+#include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
+#include "shell/window_presets.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kLightGrey = 7, kLightGreen = 10, kWhite = 15;
+using namespace pc_colours;
 
 constexpr std::size_t kInterpreterCapacity = 80;
 constexpr uint32_t kNoticeMs = 2000;
 
 // The one-row bar, black on light grey, that announces a swap to a child.
 void ShowSwapNotice(Toolkit& toolkit, std::string_view text) {
-  toolkit.OpenWindow(20, 10, 60, 10, 0, 1, kBlack, kBlack, kLightGrey, kBlack, kWhite, kWhite,
-                     text);
+  toolkit.OpenWindow(NoticeBar({20, 10, 60, 10}, text));
   toolkit.Screen().Pause(kNoticeMs);
   toolkit.CloseWindow();
 }
@@ -42,7 +43,14 @@ void SystemActions::Notepad(Toolkit& toolkit) {
 
 void SystemActions::SystemInformation(Toolkit& toolkit) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow(20, 13, 60, 19, 2, 0, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit.OpenWindow({.area = {20, 13, 60, 19},
+                      .frame_style = 2,
+                      .foreground = kWhite,
+                      .mark_foreground = kBlack,
+                      .background = kBlue,
+                      .bar_background = kBlack,
+                      .frame_foreground = kWhite,
+                      .frame_background = kBlue});
   DosVersion version = dos_version_ ? dos_version_() : DosVersion{};
   toolkit.WriteCentered(1, "System Info");
   screen.SetForeground(kLightGreen);

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_version.h"
 #include "shell/shell.h"
 #include "shell/shell_services.h"
 
@@ -32,7 +33,7 @@ class SystemActions {
   void Notepad(Toolkit& toolkit);
   void SystemInformation(Toolkit& toolkit);
 
-  const ShellServices& services_;
+  ShellServices services_;
   Clock& clock_;
   std::function<DosVersion()> dos_version_;
 };

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "platform/video/pc_colours.h"
+#include "shell/window_presets.h"
+
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kGreen = 2, kLightGrey = 7, kLightGreen = 10, kYellow = 14,
-                  kWhite = 15;
+using namespace pc_colours;
 
 constexpr uint8_t kLightShade = 0xB0;
 constexpr uint32_t kNoItemsMs = 1500;
@@ -37,8 +39,8 @@ void UserMenu::RunUserMenu(Shell& shell) {
   TextScreen& screen = toolkit.Screen();
   menu_files_.ReadMenuFile();
   if (table_.ItemCount <= 0) {
-    toolkit.OpenWindow(15, 10, 65, 10, 0, 1, kBlack, kBlack, kLightGrey, kBlack, kWhite, kWhite,
-                       "   Use the Add Record option generate new menu.");
+    toolkit.OpenWindow(
+        NoticeBar({15, 10, 65, 10}, "   Use the Add Record option generate new menu."));
     screen.Pause(kNoItemsMs);
     toolkit.CloseWindow();
     return;
@@ -49,8 +51,7 @@ void UserMenu::RunUserMenu(Shell& shell) {
   screen.SetForeground(kLightGrey);
   screen.SetBackground(kBlack);
   DrawShadow(screen, x1, x2);
-  toolkit.OpenWindow(x1, kTop, x2, kBottom, 1, 0, kWhite, kYellow, kBlue, kGreen, kLightGreen,
-                     kBlue, kMenuText);
+  toolkit.OpenWindow(PullDownWindow({x1, kTop, x2, kBottom}, kMenuText));
   ShowUserMenuItems(toolkit);
 
   int16_t highlighted = 0;

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/video/pc_colours.h"
+
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kBlack = 0, kBlue = 1, kLightGreen = 10, kYellow = 14, kWhite = 15;
+using namespace pc_colours;
 
 // The typed parameter is a short string of 12 characters.
 constexpr std::size_t kParameterCapacity = 12;
@@ -35,9 +37,16 @@ constexpr WarningText kLocalWarning = {" PELMORIX, if you have any nodes up. Fai
                                        " where 4 is a dummy node. Same holds true for WC   ",
                                        " in Local mode. Example bat:                       "};
 
-void OpenWarning(Toolkit& toolkit) {
-  toolkit.OpenWindow(28, 11, 78, 22, 2, 1, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
-}
+// The window both warnings open.
+constexpr WindowSpec kWarningWindow = {.area = {28, 11, 78, 22},
+                                       .frame_style = 2,
+                                       .header_lines = 1,
+                                       .foreground = kWhite,
+                                       .mark_foreground = kBlack,
+                                       .background = kBlue,
+                                       .bar_background = kBlack,
+                                       .frame_foreground = kWhite,
+                                       .frame_background = kBlue};
 
 void WriteWarningLines(Toolkit& toolkit, const WarningText& text) {
   toolkit.WriteCentered(1, kWarningRow1);
@@ -55,7 +64,7 @@ void WriteExampleBat(Toolkit& toolkit) {
 
 void WcPro(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
-  OpenWarning(toolkit);
+  toolkit.OpenWindow(kWarningWindow);
   screen.SetForeground(kLightGreen);
   WriteWarningLines(toolkit, kWcProWarning);
   WriteExampleBat(toolkit);
@@ -73,7 +82,7 @@ void WcPro(Toolkit& toolkit, Launcher& launcher) {
 
 void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
-  OpenWarning(toolkit);
+  toolkit.OpenWindow(kWarningWindow);
   screen.SetForeground(kLightGreen);
   WriteWarningLines(toolkit, kLocalWarning);
   screen.SetForeground(kWhite);
@@ -91,7 +100,15 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
 void WcreNum(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
   toolkit.ShowCursor();
-  toolkit.OpenWindow(30, 14, 65, 15, 2, 1, kWhite, kBlack, kBlue, kBlack, kWhite, kBlue, "");
+  toolkit.OpenWindow({.area = {30, 14, 65, 15},
+                      .frame_style = 2,
+                      .header_lines = 1,
+                      .foreground = kWhite,
+                      .mark_foreground = kBlack,
+                      .background = kBlue,
+                      .bar_background = kBlack,
+                      .frame_foreground = kWhite,
+                      .frame_background = kBlue});
   toolkit.WriteCentered(1, kParameterPrompt);
   screen.SetForeground(kLightGreen);
   std::string parameter = screen.ReadField(kParameterCapacity);

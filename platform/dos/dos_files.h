@@ -1,5 +1,14 @@
 #pragma once
 
+// Area dos: the DOS services the programs call, with DOS's own error codes.
+// Interface: dos_files.h (this file: files and directories), dos_drives.h,
+// dos_error.h, clock.h, dos_environment.h, dos_version.h; plain logic in
+// dos_names.h (name resolution), pascal_file.h (the run-time's file variables)
+// and short_string.h (length-prefixed fields of the data files).
+// Host adapters: host_files.h, host_drives.h, host_errno.h, host_clock.h,
+// host_dos_environment.h, host_dos_version.cpp.
+// Doubles: platform/doubles/faulty_files.h, platform/doubles/virtual_clock.h.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -24,6 +24,10 @@ class FakeProcess : public DosProcess {
 
   DosError Execute(std::string_view program_path, std::string_view command_tail) override;
   ChildStatus LastChild() const override { return child_; }
+  uint32_t ProcessId() const override { return kProcessId; }
+
+  // The identity the double gives, any fixed number.
+  static constexpr uint32_t kProcessId = 4242;
 
   // The result of every later Execute; kNone runs the child action.
   void SetResult(DosError result) { result_ = result; }

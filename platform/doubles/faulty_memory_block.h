@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/memory/arena.h"
+#include "platform/memory/memory_block.h"
 
 namespace pelmorix {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/console_host.h"
 #include "platform/program/runtime.h"
+#include "platform/terminal/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {
@@ -50,7 +50,6 @@ class ScriptedConsole : public ConsoleHost {
 
   // The page and cursor as last presented.
   const VideoPage& Shown() const { return shown_; }
-  const CursorState& ShownCursor() const { return cursor_; }
   // One snapshot per key wait, taken as the wait began.
   const std::vector<Snapshot>& Snapshots() const { return snapshots_; }
   // One snapshot per pause, taken as the pause began.

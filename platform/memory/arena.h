@@ -6,23 +6,10 @@
 #include <utility>
 
 #include "platform/dos/dos_error.h"
-#include "platform/memory/heap.h"
+#include "platform/memory/memory_block.h"
+#include "platform/memory/stack_heap.h"
 
 namespace pelmorix {
-
-// DOS function 4Ah on the program's own block, as the swap engine uses it.
-class MemoryBlock {
- public:
-  virtual ~MemoryBlock() = default;
-  // The first byte of the swap region, above the resident part.
-  virtual std::byte* SwapBoundary() const = 0;
-  // Down to the resident part: the swap region becomes inaccessible and its
-  // memory goes back to the host. kNotEnoughMemory when refused.
-  virtual DosError Shrink() = 0;
-  // Back to the whole block; the region reads as zeros until the image is copied
-  // back. kNotEnoughMemory when refused.
-  virtual DosError Grow() = 0;
-};
 
 // The shell's memory block: one mapping made at start-up. First the resident part
 // (one page, for the engine's resident area and private data), then the swap

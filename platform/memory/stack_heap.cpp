@@ -1,7 +1,7 @@
+#include "platform/memory/stack_heap.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/memory/heap.h"
 
 namespace pelmorix {
 

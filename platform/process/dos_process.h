@@ -1,5 +1,12 @@
 #pragma once
 
+// Area process: starting a child and what surrounds it.
+// Interface: dos_process.h (this file: load and execute), vector_exchange.h
+// (the terminal and signals handed to a child and taken back), shell_presence.h
+// (the notepad's question whether its shell runs).
+// Host adapters: host_process.h, host_vector_exchange.h, host_shell_presence.h.
+// Doubles: platform/doubles/fake_process.h.
+
 #include <cstdint>
 #include <string_view>
 
@@ -27,6 +34,9 @@ class DosProcess {
   virtual DosError Execute(std::string_view program_path, std::string_view command_tail) = 0;
   // How the last child that ran ended.
   virtual ChildStatus LastChild() const = 0;
+  // The running program's own identity, which it can name to its children: on
+  // DOS the segment of its PSP (function 62h), on the host its process id.
+  virtual uint32_t ProcessId() const = 0;
 };
 
 }  // namespace pelmorix

@@ -214,4 +214,6 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
   return DosError::kNone;
 }
 
+uint32_t HostProcess::ProcessId() const { return static_cast<uint32_t>(getpid()); }
+
 }  // namespace pelmorix

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/dos_info.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drives.h"
 #include "platform/process/dos_process.h"
@@ -32,6 +32,7 @@ class HostProcess : public DosProcess {
 
   DosError Execute(std::string_view program_path, std::string_view command_tail) override;
   ChildStatus LastChild() const override { return last_child_; }
+  uint32_t ProcessId() const override;
 
  private:
   const DosEnvironment& environment_;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal/curses_console.h"
 #include "platform/dos/host_clock.h"
+#include "platform/terminal/curses_console.h"
 #include "platform/terminal/terminal_look.h"
 
 namespace pelmorix {

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "platform/dos/clock.h"
-#include "platform/terminal/console_host.h"
 #include "platform/program/host_signals.h"
 #include "platform/program/runtime.h"
+#include "platform/terminal/console_host.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 

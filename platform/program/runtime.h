@@ -1,5 +1,12 @@
 #pragma once
 
+// Area program: what every program has from start to end.
+// Interface: runtime.h (this file: exit chain, exit code, run-time errors),
+// standard_options.h (--help and --version).
+// Host adapters: host_program.h (start and end on the real terminal),
+// host_signals.h (the signal dispositions).
+// Doubles: none; tests use the real Runtime.
+
 #include <csignal>
 #include <functional>
 #include <string>

@@ -1,5 +1,12 @@
 #pragma once
 
+// Area terminal: the real terminal behind the page and the keyboard.
+// Interface: console_host.h (this file); plain logic in key_decoder.h (keys
+// from terminal bytes), terminal_look.h (attributes and glyphs on a terminal)
+// and screen_writer.h (the fewest bytes from one page to the next).
+// Host adapters: curses_console.h, the console on a real terminal.
+// Doubles: platform/doubles/scripted_console.h.
+
 #include <cstdint>
 #include <optional>
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/console_host.h"
 #include "platform/program/host_signals.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/program/runtime.h"
-#include "platform/terminal/terminal_look.h"
+#include "platform/terminal/console_host.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_writer.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

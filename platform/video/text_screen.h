@@ -1,12 +1,18 @@
 #pragma once
 
+// Area video: the PC's text-mode video page and the text-screen layer through
+// which both programs write and read keys, with code page 437.
+// Interface: video_page.h (the page), text_screen.h (this layer), cp437.h.
+// Host adapters: none; the page reaches a terminal through terminal/.
+// Doubles: platform/doubles/page_text.h shows a page as text for tests.
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/console_host.h"
 #include "platform/program/runtime.h"
+#include "platform/terminal/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {
@@ -88,7 +94,6 @@ class TextScreen {
   void PollEvents();
 
   const VideoPage& Page() const { return page_; }
-  Runtime& RuntimeSupport() { return runtime_; }
   ConsoleHost& Host() { return host_; }
 
  private:

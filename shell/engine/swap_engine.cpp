@@ -1,7 +1,5 @@
 #include "shell/engine/swap_engine.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -18,6 +16,106 @@ FarPointer FarOf(const ResidentArea& area, const void* field) {
   return FarPointer{static_cast<uint16_t>(offset), 0};
 }
 
+// The copy steps of a run. They work on the resident area, the services and the
+// addresses handed in only: the run calls them while nothing in the swap region,
+// the engine included, may be touched.
+
+// On a PC the path and the command line are read after the shrink, from the
+// released memory that DOS leaves untouched. On the host released memory faults,
+// so they are copied in now and the far pointers name the copies.
+void CopyNamesIn(ResidentArea& area, std::string_view program_path, std::string_view command_line) {
+  std::size_t path_length = std::min(program_path.size(), SwapEngine::kMaxPath);
+  std::memcpy(area.ProgramPath, program_path.data(), path_length);
+  area.ProgramPath[path_length] = '\0';
+  std::size_t tail_length = std::min(command_line.size(), SwapEngine::kMaxTail);
+  area.CommandTail[0] = static_cast<uint8_t>(tail_length);
+  std::memcpy(area.CommandTail + 1, command_line.data(), tail_length);
+  area.CommandTail[tail_length + 1] = 13;
+  area.PathPointer = FarOf(area, area.ProgramPath);
+  area.CommandPointer = FarOf(area, area.CommandTail);
+}
+
+// The image out to the EMS pages, page by page through the frame; false when a
+// page cannot be mapped.
+bool CopyOutToEms(ResidentArea& area, ExpandedMemory& ems, const std::byte* boundary,
+                  std::byte* frame) {
+  ems.SavePageMap(area.HandleCopy);
+  for (uint16_t page = 0; area.Remaining > 0; ++page) {
+    if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) {
+      // The driver is left with no saved map of ours.
+      ems.RestorePageMap(area.HandleCopy);
+      return false;
+    }
+    std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kEmsPageBytes);
+    // One straight copy; a PC moves 16-bit words and a last odd byte.
+    std::memcpy(frame, boundary + SwapEngine::kEmsPageBytes * page, n);
+    area.Remaining -= static_cast<uint32_t>(n);
+  }
+  ems.RestorePageMap(area.HandleCopy);
+  area.ImagePlace = 1;
+  return true;
+}
+
+// The image out to the swap file from its start, block by block; false when a
+// block cannot be written whole.
+bool CopyOutToFile(ResidentArea& area, DosFiles& files, const std::byte* boundary) {
+  if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return false;
+  for (std::size_t block = 0; area.Remaining > 0; ++block) {
+    std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kFileBlockBytes);
+    DosResult<std::size_t> written =
+        files.Write(area.FileCopy, std::span(boundary + SwapEngine::kFileBlockBytes * block, n));
+    if (!written.Ok() || written.value < n) return false;
+    area.Remaining -= static_cast<uint32_t>(n);
+  }
+  area.ImagePlace = 0;
+  // Committed without closing: a duplicate handle, closed again.
+  DosResult<DosHandle> duplicate = files.Duplicate(area.FileCopy);
+  if (duplicate.Ok()) files.Close(duplicate.value);
+  return true;
+}
+
+// The parameter block of the load, pointing into the resident area.
+void FillParameterBlock(ResidentArea& area) {
+  // The environment segment 0 gives the child the program's own environment; on
+  // the host that is the block the DOS environment object holds, which the
+  // process service hands to the child.
+  area.ParameterBlock.EnvironmentSegment = 0;
+  area.ParameterBlock.CommandTail = FarOf(area, area.CommandTail);
+  // The host passes the tail as an argument list and has no use for the file
+  // control blocks DOS parses from it; they are kept, empty.
+  std::memset(area.FirstFcb, 0, sizeof area.FirstFcb);
+  std::memset(area.SecondFcb, 0, sizeof area.SecondFcb);
+  area.ParameterBlock.FirstFcb = FarOf(area, area.FirstFcb);
+  area.ParameterBlock.SecondFcb = FarOf(area, area.SecondFcb);
+}
+
+// The image back from the EMS pages; a page that cannot be mapped loses the image
+// and ends the program at once (253).
+void CopyInFromEms(ResidentArea& area, ExpandedMemory& ems, std::byte* boundary,
+                   const std::byte* frame, Runtime& runtime) {
+  ems.SavePageMap(area.HandleCopy);
+  for (uint16_t page = 0; area.Remaining > 0; ++page) {
+    if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) runtime.Terminate(253);
+    std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kEmsPageBytes);
+    std::memcpy(boundary + SwapEngine::kEmsPageBytes * page, frame, n);
+    area.Remaining -= static_cast<uint32_t>(n);
+  }
+  ems.RestorePageMap(area.HandleCopy);
+}
+
+// The image back from the swap file; a failed seek or a short read loses the
+// image and ends the program at once (254).
+void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary, Runtime& runtime) {
+  if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) runtime.Terminate(254);
+  for (std::size_t block = 0; area.Remaining > 0; ++block) {
+    std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kFileBlockBytes);
+    DosResult<std::size_t> got =
+        files.Read(area.FileCopy, std::span(boundary + SwapEngine::kFileBlockBytes * block, n));
+    if (!got.Ok() || got.value < n) runtime.Terminate(254);
+    area.Remaining -= static_cast<uint32_t>(n);
+  }
+}
+
 }  // namespace
 
 SwapEngine::SwapEngine(const EngineServices& services, EngineState& state, ResidentArea& resident)
@@ -29,7 +127,7 @@ void SwapEngine::Start(DosEnvironment* environment) {
   // On a PC a child finds the swap file or trusts nothing. On the host the image
   // may be in expanded memory or the file elsewhere, so the shell also names
   // itself (its process id) to its children, for the notepad's start-up guard.
-  if (environment) environment->Set(kShellVariable, std::to_string(getpid()));
+  if (environment) environment->Set(kShellVariable, std::to_string(services_.process.ProcessId()));
 }
 
 void SwapEngine::SwapExitHook() {
@@ -144,53 +242,14 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   area.PrefixSegment = 0;
   area.Remaining = area.SizeCopy;
 
-  // On a PC the path and the command line are read after the shrink, from the
-  // released memory that DOS leaves untouched. On the host released memory faults,
-  // so they are copied in now and the far pointers name the copies.
-  std::size_t path_length = std::min(program_path.size(), kMaxPath);
-  std::memcpy(area.ProgramPath, program_path.data(), path_length);
-  area.ProgramPath[path_length] = '\0';
-  std::size_t tail_length = std::min(command_line.size(), kMaxTail);
-  area.CommandTail[0] = static_cast<uint8_t>(tail_length);
-  std::memcpy(area.CommandTail + 1, command_line.data(), tail_length);
-  area.CommandTail[tail_length + 1] = 13;
-  area.PathPointer = FarOf(area, area.ProgramPath);
-  area.CommandPointer = FarOf(area, area.CommandTail);
+  CopyNamesIn(area, program_path, command_line);
 
-  // Swap out.
-  if (in_ems) {
-    ExpandedMemory& ems = *services.ems;
-    ems.SavePageMap(area.HandleCopy);
-    for (uint16_t page = 0; area.Remaining > 0; ++page) {
-      if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) {
-        // The driver is left with no saved map of ours.
-        ems.RestorePageMap(area.HandleCopy);
-        return area.Result;
-      }
-      std::size_t n = std::min<std::size_t>(area.Remaining, kEmsPageBytes);
-      // One straight copy; a PC moves 16-bit words and a last odd byte.
-      std::memcpy(frame, boundary + kEmsPageBytes * page, n);
-      area.Remaining -= static_cast<uint32_t>(n);
-    }
-    ems.RestorePageMap(area.HandleCopy);
-    area.ImagePlace = 1;
-  } else if (in_file) {
-    DosFiles& files = services.files;
-    if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return area.Result;
-    for (std::size_t block = 0; area.Remaining > 0; ++block) {
-      std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
-      DosResult<std::size_t> written =
-          files.Write(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
-      if (!written.Ok() || written.value < n) return area.Result;
-      area.Remaining -= static_cast<uint32_t>(n);
-    }
-    area.ImagePlace = 0;
-    // Committed without closing: a duplicate handle, closed again.
-    DosResult<DosHandle> duplicate = files.Duplicate(area.FileCopy);
-    if (duplicate.Ok()) files.Close(duplicate.value);
-  } else {
-    return area.Result;
-  }
+  bool swapped_out = false;
+  if (in_ems)
+    swapped_out = CopyOutToEms(area, *services.ems, boundary, frame);
+  else if (in_file)
+    swapped_out = CopyOutToFile(area, services.files, boundary);
+  if (!swapped_out) return area.Result;
 
   // The block up to the end of the image, in paragraphs. On the host Grow gives the
   // whole block back by itself; the size is kept as a PC keeps it.
@@ -202,18 +261,7 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   // image, so the run stays on it.
   if (services.block.Shrink() != DosError::kNone) return area.Result;
 
-  // The environment segment 0 gives the child the program's own environment; on
-  // the host that is the block the DOS environment object holds, which the
-  // process service hands to the child.
-  area.ParameterBlock.EnvironmentSegment = 0;
-  area.ParameterBlock.CommandTail = FarOf(area, area.CommandTail);
-  // The host passes the tail as an argument list and has no use for the file
-  // control blocks DOS parses from it; they are kept, empty.
-  std::memset(area.FirstFcb, 0, sizeof area.FirstFcb);
-  std::memset(area.SecondFcb, 0, sizeof area.SecondFcb);
-  area.ParameterBlock.FirstFcb = FarOf(area, area.FirstFcb);
-  area.ParameterBlock.SecondFcb = FarOf(area, area.SecondFcb);
-
+  FillParameterBlock(area);
   DosError loaded = services.process.Execute(
       std::string_view(area.ProgramPath, std::strlen(area.ProgramPath)),
       std::string_view(reinterpret_cast<const char*>(area.CommandTail + 1), area.CommandTail[0]));
@@ -224,27 +272,10 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   if (services.block.Grow() != DosError::kNone) services.runtime.Terminate(255);
 
   area.Remaining = area.SizeCopy;
-  if (area.ImagePlace == 1) {
-    ExpandedMemory& ems = *services.ems;
-    ems.SavePageMap(area.HandleCopy);
-    for (uint16_t page = 0; area.Remaining > 0; ++page) {
-      if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) services.runtime.Terminate(253);
-      std::size_t n = std::min<std::size_t>(area.Remaining, kEmsPageBytes);
-      std::memcpy(boundary + kEmsPageBytes * page, frame, n);
-      area.Remaining -= static_cast<uint32_t>(n);
-    }
-    ems.RestorePageMap(area.HandleCopy);
-  } else {
-    DosFiles& files = services.files;
-    if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) services.runtime.Terminate(254);
-    for (std::size_t block = 0; area.Remaining > 0; ++block) {
-      std::size_t n = std::min<std::size_t>(area.Remaining, kFileBlockBytes);
-      DosResult<std::size_t> got =
-          files.Read(area.FileCopy, std::span(boundary + kFileBlockBytes * block, n));
-      if (!got.Ok() || got.value < n) services.runtime.Terminate(254);
-      area.Remaining -= static_cast<uint32_t>(n);
-    }
-  }
+  if (area.ImagePlace == 1)
+    CopyInFromEms(area, *services.ems, boundary, frame, services.runtime);
+  else
+    CopyInFromFile(area, services.files, boundary, services.runtime);
   return area.Result;
 }
 

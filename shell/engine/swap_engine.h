@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory/arena.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_info.h"
-#include "platform/process/dos_process.h"
-#include "platform/memory/ems.h"
-#include "platform/program/runtime.h"
 #include "platform/dos/short_string.h"
+#include "platform/memory/ems.h"
+#include "platform/memory/memory_block.h"
+#include "platform/process/dos_process.h"
+#include "platform/program/runtime.h"
 #include "shell/engine/resident_area.h"
 
 namespace pelmorix {

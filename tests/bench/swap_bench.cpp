@@ -22,13 +22,13 @@
 #include "platform/doubles/scripted_console.h"
 #include "platform/video/text_screen.h"
 #include "screen/toolkit.h"
-#include "shell/launch.h"
+#include "shell/shell_launcher.h"
 #include "tests/shell/engine_rig.h"
 
 namespace pelmorix {
 namespace {
 
-class NoVectors : public VectorsService {
+class NoVectors : public VectorExchange {
  public:
   void ExchangeVectors() override {}
 };

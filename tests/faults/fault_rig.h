@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "notepad/note_file.h"
-#include "platform/memory/heap.h"
 #include "platform/doubles/page_text.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/memory/stack_heap.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"

@@ -11,15 +11,15 @@
 #include <new>
 #include <string>
 
-#include "platform/memory/arena.h"
-#include "platform/dos/dos_info.h"
-#include "platform/memory/emulated_ems.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/memory/arena.h"
+#include "platform/memory/emulated_ems.h"
 #include "platform/process/host_process.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,28 +3,24 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/memory/heap.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
+#include "tests/support/screen_rig.h"
 
 namespace pelmorix {
 
 // The shell's menu and editor files on the real file services of the scratch
 // directory, with the screen on the test doubles.
-struct MenuFilesRig {
-  Runtime runtime;
-  ScriptedConsole console{runtime};
-  VideoPage page;
-  TextScreen screen{page, console, runtime};
-  std::vector<std::byte> heap_memory = std::vector<std::byte>(4 * VideoPage::kPageSize);
-  StackHeap heap{heap_memory.data(), heap_memory.size()};
-  Toolkit toolkit{screen, heap, runtime};
+struct MenuFilesRig : ScreenRig {
+  MenuFilesRig() : ScreenRig(4 * VideoPage::kPageSize) {}
+
   HostDrives drives{""};
   HostFiles files{drives, [] { return false; }};
   MenuTable table;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/process/host_shell_presence.h"
 #include "tests/notepad/notepad_rig.h"
 
 namespace pelmorix {

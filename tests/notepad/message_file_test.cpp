@@ -16,7 +16,7 @@
 namespace pelmorix {
 namespace {
 
-constexpr KeyStroke kDown{0, kScanDown}, kEnter{13};
+constexpr KeyStroke kDown{0, scan::kDown}, kEnter{13};
 
 // Enter on the main menu's second item, then the topic and the text.
 void EnterNote(NotepadRig& rig, const std::string& topic, const std::string& text) {
@@ -208,13 +208,20 @@ TEST(MessageFile, DeleteWithYRemovesTheFileAnyOtherKeyCancels) {
   } rows[] = {
       {"Y", {'Y'}, true},      {"y", {'y'}, true},     {"N", {'N'}, false},
       {"n", {'n'}, false},     {"Enter", {13}, false}, {"Esc", {27}, false},
-      {"space", {' '}, false}, {"Down", kDown, false}, {"F1", {0, kScanF1}, false},
+      {"space", {' '}, false}, {"Down", kDown, false}, {"F1", {0, scan::kF1}, false},
   };
   for (const Row& row : rows) {
     NotepadRig rig;
     rig.Write("pelmorix.msg", TwoNotes());
-    rig.Keys(
-        {kDown, kDown, kDown, kEnter, row.key, {0, kScanUp}, {0, kScanUp}, {0, kScanUp}, kEnter});
+    rig.Keys({kDown,
+              kDown,
+              kDown,
+              kEnter,
+              row.key,
+              {0, scan::kUp},
+              {0, scan::kUp},
+              {0, scan::kUp},
+              kEnter});
     EXPECT_EQ(rig.Run(), std::nullopt) << row.what;
     EXPECT_EQ(rig.dir.Exists("pelmorix.msg"), !row.deletes) << row.what;
     EXPECT_EQ(rig.notepad.Messages().NoteCount, row.deletes ? 0 : 2) << row.what;

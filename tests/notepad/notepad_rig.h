@@ -15,27 +15,27 @@
 #include <vector>
 
 #include "notepad/notepad.h"
-#include "notepad/shell_presence.h"
-#include "platform/doubles/faulty_files.h"
-#include "platform/memory/heap.h"
+#include "platform/process/shell_presence.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/doubles/faulty_files.h"
 #include "platform/doubles/page_text.h"
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/doubles/virtual_clock.h"
+#include "platform/memory/heap.h"
+#include "platform/program/runtime.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
-#include "platform/doubles/virtual_clock.h"
 #include "screen/toolkit.h"
-#include "tests/support/dos_test_support.h"
-#include "tests/screen/screen_cells.h"
+#include "tests/support/framed.h"
+#include "tests/support/screen_grid.h"
+#include "tests/support/screen_rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 
 using Lines = std::vector<std::string>;
-
-// PC scan codes used by the scripts.
-constexpr uint8_t kScanF1 = 59, kScanUp = 72, kScanEnd = 79, kScanDown = 80;
 
 // The guard's view of the shell, as the test sets it.
 class FakeShell : public ShellPresence {
@@ -52,9 +52,10 @@ inline DosDateTime AMonday() {
 // The notepad on the test doubles, with real files in a directory of its own (or
 // the one given), which is current while the rig lives. The shell counts as
 // running unless a test says otherwise.
-struct NotepadRig {
+struct NotepadRig : ScreenRig {
   explicit NotepadRig(const std::string& work_dir = {})
-      : work(work_dir.empty() ? dir.Path() : work_dir),
+      : ScreenRig(Notepad::kHeapBytes),
+        work(work_dir.empty() ? dir.Path() : work_dir),
         cwd_set((std::filesystem::current_path(work), true)) {
     clock.Set(AMonday());
   }
@@ -62,13 +63,6 @@ struct NotepadRig {
   TempDir dir;
   std::string work;
   bool cwd_set;
-  Runtime runtime;
-  VideoPage page;
-  ScriptedConsole console{runtime};
-  TextScreen screen{page, console, runtime};
-  std::vector<std::byte> heap_memory = std::vector<std::byte>(Notepad::kHeapBytes);
-  StackHeap heap{heap_memory.data(), heap_memory.size()};
-  Toolkit toolkit{screen, heap, runtime};
   HostDrives drives{""};
   HostFiles host_files{drives, [] { return false; }};
   FaultyFiles files{host_files};
@@ -97,8 +91,6 @@ struct NotepadRig {
     }
     return std::nullopt;
   }
-  const VideoPage& Wait(std::size_t k) const { return console.Snapshots().at(k).page; }
-  const VideoPage& LastWait() const { return console.Snapshots().back().page; }
   std::string File(const std::string& name = "pelmorix.msg") const { return Read(name); }
   std::string Read(const std::string& name) const {
     std::ifstream in(work + "/" + name, std::ios::binary);
@@ -140,21 +132,6 @@ inline std::string MessageFileOf(int n) {
     bytes += NoteRecord("Text " + std::to_string(k), "Monday 01/05/04",
                         "Topic " + std::to_string(k), "09:05:07");
   return bytes;
-}
-
-// A framed box as TextGrid shows it: the inner lines padded to the width.
-inline Lines Framed(int width, int style, Lines inner) {
-  const char* h = style == 1 ? "─" : "═";
-  const char* v = style == 1 ? "│" : "║";
-  Lines rows{std::string(style == 1 ? "┌" : "╔") + Glyphs(h, width) + (style == 1 ? "┐" : "╗")};
-  for (std::string& line : inner) {
-    std::size_t cells = 0;
-    for (char c : line) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    line.append(static_cast<std::size_t>(width) - std::min<std::size_t>(cells, width), ' ');
-    rows.push_back(v + line + v);
-  }
-  rows.push_back(std::string(style == 1 ? "└" : "╚") + Glyphs(h, width) + (style == 1 ? "┘" : "╝"));
-  return rows;
 }
 
 // What the screen shows at a key wait, in words: the top window, or the bar of

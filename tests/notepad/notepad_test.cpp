@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/notepad/notepad_rig.h"
 
 namespace pelmorix {
 namespace {
 
-constexpr KeyStroke kUp{0, kScanUp}, kDown{0, kScanDown}, kF1{0, kScanF1}, kEnter{13}, kEsc{27};
+constexpr KeyStroke kUp{0, scan::kUp}, kDown{0, scan::kDown}, kF1{0, scan::kF1}, kEnter{13},
+    kEsc{27};
 
 // Two notes: an older one and the newest.
 std::string TwoNotes() {
@@ -52,10 +54,19 @@ TEST(NotepadStartUp, PaintedScreenWithTheMenuWindowThenQuit) {
       TextGrid(first.page, 29, 9, 51, 17),
       Framed(21, 1,
              {"   Note Pad Menu", "       ═════", " Read", " Enter", " List", " Delete", " Quit"}));
-  Lines menu = AttrGrid(first.page, 29, 9, 51, 17);
-  for (int k : {0, 1, 2, 8}) EXPECT_EQ(menu[k], Attrs(0x1F, 23)) << k;
-  EXPECT_EQ(menu[3], "1F2F2E" + Attrs(0x2F, 19) + "1F");  // the bar on Read, R in yellow
-  for (int k = 4; k <= 7; ++k) EXPECT_EQ(menu[k], "1F1F1E" + Attrs(0x1F, 19) + "1F") << k;
+  // w white and y yellow on blue; W white and Y yellow on the green bar, on Read.
+  const AttrLegend menu_legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}, {0x2E, 'Y'}};
+  EXPECT_EQ(AttrMap(first.page, 29, 9, 51, 17, menu_legend), (Lines{
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                                 "wWYWWWWWWWWWWWWWWWWWWWw",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwywwwwwwwwwwwwwwwwwwww",
+                                                                 "wwwwwwwwwwwwwwwwwwwwwww",
+                                                             }));
 
   // Quit: blank on black, the farewell on the first line, the cursor still off.
   VideoPage left;
@@ -159,14 +170,23 @@ TEST(NotepadWindows, TheNoteListWithTopicsCutAndTheNumbersInYellow) {
   EXPECT_EQ(TextGrid(list, 9, 7, 26, 19), Framed(16, 1,
                                                  {"1 Groceries", "2 A topic longe", "3", "4", "5",
                                                   "6", "7", "8", "9", "10", ""}));
-  Lines attrs = AttrGrid(list, 9, 7, 26, 19);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 18));
-  EXPECT_EQ(attrs[1], "1F" + Attrs(0x2F, 16) + "1F");
-  EXPECT_EQ(attrs[2], Attrs(0x1F, 18));
-  for (int k = 3; k <= 9; ++k) EXPECT_EQ(attrs[k], "1F1E" + Attrs(0x1F, 16)) << k;
-  EXPECT_EQ(attrs[10], "1F1E1E" + Attrs(0x1F, 15));
-  EXPECT_EQ(attrs[11], Attrs(0x1F, 18));
-  EXPECT_EQ(attrs[12], Attrs(0x1F, 18));
+  // w white and y yellow (the numbers) on blue; W white on the green bar.
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}};
+  EXPECT_EQ(AttrMap(list, 9, 7, 26, 19, legend), (Lines{
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                     "wWWWWWWWWWWWWWWWWw",
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wywwwwwwwwwwwwwwww",
+                                                     "wyywwwwwwwwwwwwwww",
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                     "wwwwwwwwwwwwwwwwww",
+                                                 }));
 }
 
 TEST(NotepadWindows, ANoteWithItsLabelYellowOnlyForTheNewest) {
@@ -181,17 +201,22 @@ TEST(NotepadWindows, ANoteWithItsLabelYellowOnlyForTheNewest) {
                    {" Msg # 2", " Date Written : Friday 01/09/04           Topic : Board",
                     " Time Written : 17:30:00", std::string(16, ' ') + std::string(38, '-'),
                     " Call the sysop", "", "", std::string(24, ' ') + "Press enter to continue"}));
-  Lines attrs = AttrGrid(newest, 4, 8, 76, 17);
-  EXPECT_EQ(attrs[0], Attrs(0x4F, 73));
-  EXPECT_EQ(attrs[1], "4F47" + Attrs(0x4E, 7) + Attrs(0x47, 63) + "4F");
-  EXPECT_EQ(attrs[2], "4F47" + Attrs(0x4A, 70) + "4F");
-  EXPECT_EQ(attrs[3], "4F47" + Attrs(0x4A, 23) + Attrs(0x47, 47) + "4F");
-  EXPECT_EQ(attrs[4], "4F" + Attrs(0x4F, 71) + "4F");
-  EXPECT_EQ(attrs[5], "4F47" + Attrs(0x4B, 14) + Attrs(0x47, 56) + "4F");
-  EXPECT_EQ(attrs[6], "4F" + Attrs(0x47, 71) + "4F");
-  EXPECT_EQ(attrs[7], "4F" + Attrs(0x47, 71) + "4F");
-  EXPECT_EQ(attrs[8], "4F" + Attrs(0x4A, 71) + "4F");
-  EXPECT_EQ(attrs[9], Attrs(0x4F, 73));
+  // On red: F white (the frame and the rule), g light grey, y yellow (the label
+  // of the newest), l light green, c light cyan (the text).
+  const AttrLegend legend = {{0x4F, 'F'}, {0x47, 'g'}, {0x4E, 'y'}, {0x4A, 'l'}, {0x4B, 'c'}};
+  EXPECT_EQ(AttrMap(newest, 4, 8, 76, 17, legend),
+            (Lines{
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                "FgyyyyyyygggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FgllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllF",
+                "FglllllllllllllllllllllllgggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                "FgccccccccccccccggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggF",
+                "FlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllF",
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+            }));
   EXPECT_FALSE(rig.console.Snapshots()[3].cursor.visible);
 
   const VideoPage& older = rig.Wait(6);
@@ -213,13 +238,28 @@ TEST(NotepadWindows, TheNewNoteWindowAtEachQuestion) {
             Framed(61, 2,
                    {std::string(23, ' ') + "Add new message", " Date: Monday 01/05/04",
                     " Time: 09:05:07", " Topic:", "", "", "", "", "", "", "", "", "", ""}));
-  Lines attrs = AttrGrid(topic.page, 9, 5, 71, 20);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 63));
-  EXPECT_EQ(attrs[1], "1F" + Attrs(0x1C, 61) + "1F");
-  EXPECT_EQ(attrs[2], "1F1F" + Attrs(0x1A, 6) + Attrs(0x1F, 54) + "1F");
-  EXPECT_EQ(attrs[3], "1F1F" + Attrs(0x1E, 6) + Attrs(0x1F, 54) + "1F");
-  EXPECT_EQ(attrs[4], "1F1F" + Attrs(0x1E, 7) + Attrs(0x1F, 53) + "1F");
-  for (int k = 5; k <= 15; ++k) EXPECT_EQ(attrs[k], Attrs(0x1F, 63)) << k;
+  // On blue: w white, r light red (the heading), l light green and y yellow (the
+  // labels).
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1C, 'r'}, {0x1A, 'l'}, {0x1E, 'y'}};
+  EXPECT_EQ(AttrMap(topic.page, 9, 5, 71, 20, legend),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrw",
+                "wwllllllwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwyyyyyywwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwyyyyyyywwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_TRUE(topic.cursor.visible);
   EXPECT_EQ(topic.cursor.column, 18);
   EXPECT_EQ(topic.cursor.row, 9);
@@ -243,9 +283,19 @@ TEST(NotepadWindows, TheDeleteQuestionAndTheBlinkingDeletingLine) {
                    {std::string(8, ' ') + "This option is not available in this version",
                     std::string(8, ' ') + "You'll have to delete Pelmorix.msg.",
                     std::string(8, ' ') + "Would you like to do this? <Y/N>", "", "", "", ""}));
-  Lines attrs = AttrGrid(question.page, 9, 9, 71, 17);
-  for (int k : {0, 4, 5, 6, 7, 8}) EXPECT_EQ(attrs[k], Attrs(0x1F, 63)) << k;
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(attrs[k], "1F" + Attrs(0x1A, 61) + "1F") << k;
+  // w white on blue, l the light green question.
+  EXPECT_EQ(AttrMap(question.page, 9, 9, 71, 17, {{0x1F, 'w'}, {0x1A, 'l'}}),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_TRUE(question.cursor.visible);
   EXPECT_EQ(question.cursor.column, 63);  // after the trailing blanks
   EXPECT_EQ(question.cursor.row, 12);

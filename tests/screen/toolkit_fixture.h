@@ -2,33 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdio>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "platform/memory/heap.h"
 #include "platform/doubles/page_text.h"
-#include "platform/program/runtime.h"
-#include "platform/doubles/scripted_console.h"
-#include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
-#include "screen/toolkit.h"
-#include "tests/screen/screen_cells.h"
+#include "tests/support/screen_grid.h"
+#include "tests/support/screen_rig.h"
 
 namespace pelmorix {
 
-// A program's screen on the test doubles: scripted keys, the page, a stack heap
-// with room for the ten windows and the toolkit over them.
-struct ToolkitFixture : ::testing::Test {
-  Runtime runtime;
-  VideoPage page;
-  ScriptedConsole console{runtime};
-  TextScreen screen{page, console, runtime};
-  std::vector<std::byte> heap_memory = std::vector<std::byte>(11 * VideoPage::kPageSize);
-  StackHeap heap{heap_memory.data(), heap_memory.size()};
-  Toolkit toolkit{screen, heap, runtime};
+// A program's screen on the test doubles, with a heap that has room for the ten
+// windows.
+struct ToolkitFixture : ::testing::Test, ScreenRig {
+  ToolkitFixture() : ScreenRig(11 * VideoPage::kPageSize) {}
 };
 
 }  // namespace pelmorix

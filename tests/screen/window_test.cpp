@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen/scoped_window.h"
 #include "tests/screen/toolkit_fixture.h"
 
 namespace pelmorix {
@@ -10,7 +11,15 @@ using Lines = std::vector<std::string>;
 
 TEST_F(WindowTest, OpeningDrawsTheFrameOutsideTheAreaAndTheMarkedText) {
   screen.SetForeground(3);
-  toolkit.OpenWindow(5, 3, 12, 5, 1, 0, 15, 14, 1, 2, 10, 4, " {M}ake| Ne{x}t");
+  toolkit.OpenWindow({.area = {5, 3, 12, 5},
+                      .frame_style = 1,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 1,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 4,
+                      .text = " {M}ake| Ne{x}t"});
   EXPECT_EQ(TextGrid(page, 4, 2, 13, 6), (Lines{
                                              "┌────────┐",
                                              "│ Make   │",
@@ -18,14 +27,15 @@ TEST_F(WindowTest, OpeningDrawsTheFrameOutsideTheAreaAndTheMarkedText) {
                                              "│        │",
                                              "└────────┘",
                                          }));
-  // Frame light green on red; inside white on blue, marked letters yellow.
-  EXPECT_EQ(AttrGrid(page, 4, 2, 13, 3)[0], Attrs(0x4A, 10));
-  EXPECT_EQ(AttrGrid(page, 4, 3, 13, 3)[0],
-            "4A"
-            "1F"
-            "1E" +
-                Attrs(0x1F, 6) + "4A");
-  EXPECT_EQ(AttrGrid(page, 5, 4, 12, 4)[0], Attrs(0x1F, 3) + "1E" + Attrs(0x1F, 4));
+  // f frame, light green on red; w white on blue inside; y the marked letters.
+  const AttrLegend legend = {{0x4A, 'f'}, {0x1F, 'w'}, {0x1E, 'y'}};
+  EXPECT_EQ(AttrMap(page, 4, 2, 13, 6, legend), (Lines{
+                                                    "ffffffffff",
+                                                    "fwywwwwwwf",
+                                                    "fwwwywwwwf",
+                                                    "fwwwwwwwwf",
+                                                    "ffffffffff",
+                                                }));
   EXPECT_EQ(screen.Area(), (TextArea{5, 3, 12, 5}));
   const TextWindow& window = *toolkit.Windows().Top();
   EXPECT_EQ(window.LastChoice, 1);
@@ -38,7 +48,11 @@ TEST_F(WindowTest, FrameStyleIsClampedToNoneSingleOrDouble) {
     const char* top_left;
   } rows[] = {{5, 2, "╔"}, {2, 2, "╔"}, {1, 1, "┌"}, {0, 0, " "}, {-1, 0, " "}};
   for (const Row& row : rows) {
-    toolkit.OpenWindow(10, 10, 20, 12, row.style, 0, 7, 7, 0, 0, 7, 0, "");
+    toolkit.OpenWindow({.area = {10, 10, 20, 12},
+                        .frame_style = row.style,
+                        .foreground = 7,
+                        .mark_foreground = 7,
+                        .frame_foreground = 7});
     EXPECT_EQ(toolkit.Windows().Top()->FrameStyle, row.stored) << "style " << row.style;
     EXPECT_EQ(RowText(page, 9, 9, 9), row.top_left) << "style " << row.style;
     toolkit.CloseWindow();
@@ -52,10 +66,26 @@ TEST_F(WindowTest, ClosingPutsBackTheWholeScreenAreaAttributeAndCursor) {
   screen.SetBackground(2);
   screen.MoveCursor(4, 6);
   const VideoPage before_a = page;
-  toolkit.OpenWindow(10, 5, 30, 10, 2, 0, 15, 14, 1, 2, 10, 1, "A");
+  toolkit.OpenWindow({.area = {10, 5, 30, 10},
+                      .frame_style = 2,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 1,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 1,
+                      .text = "A"});
   screen.MoveCursor(3, 2);
   const VideoPage before_b = page;
-  toolkit.OpenWindow(20, 8, 50, 12, 1, 0, 15, 14, 4, 2, 10, 1, "B");
+  toolkit.OpenWindow({.area = {20, 8, 50, 12},
+                      .frame_style = 1,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 4,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 1,
+                      .text = "B"});
   // Drawing outside B, even on the bar row of the whole screen, is undone by closing B.
   screen.SetArea(1, 1, 80, 25);
   screen.WriteText("scribble");
@@ -84,10 +114,24 @@ TEST_F(WindowTest, ClosingPutsBackTheWholeScreenAreaAttributeAndCursor) {
 
 TEST_F(WindowTest, AnEleventhWindowIsIgnored) {
   for (int k = 0; k < 10; ++k)
-    toolkit.OpenWindow(2 + k, 2 + k, 30 + k, 10 + k, 1, 0, 7, 7, k % 8, 0, 7, 0, "w");
+    toolkit.OpenWindow({.area = {2 + k, 2 + k, 30 + k, 10 + k},
+                        .frame_style = 1,
+                        .foreground = 7,
+                        .mark_foreground = 7,
+                        .background = static_cast<int16_t>(k % 8),
+                        .frame_foreground = 7,
+                        .text = "w"});
   const VideoPage before = page;
   const TextArea area = screen.Area();
-  toolkit.OpenWindow(40, 2, 70, 5, 2, 0, 15, 14, 4, 2, 10, 4, "eleventh");
+  toolkit.OpenWindow({.area = {40, 2, 70, 5},
+                      .frame_style = 2,
+                      .foreground = 15,
+                      .mark_foreground = 14,
+                      .background = 4,
+                      .bar_background = 2,
+                      .frame_foreground = 10,
+                      .frame_background = 4,
+                      .text = "eleventh"});
   EXPECT_EQ(toolkit.Windows().Count, 10);
   EXPECT_EQ(page, before);
   EXPECT_EQ(screen.Area(), area);
@@ -101,7 +145,11 @@ TEST_F(WindowTest, AFullHeapStopsTheProgramWithRunTimeError203) {
   StackHeap small_heap(small.data(), small.size());
   Toolkit small_toolkit(screen, small_heap, runtime);
   try {
-    small_toolkit.OpenWindow(10, 10, 20, 12, 1, 0, 7, 7, 0, 0, 7, 0, "");
+    small_toolkit.OpenWindow({.area = {10, 10, 20, 12},
+                              .frame_style = 1,
+                              .foreground = 7,
+                              .mark_foreground = 7,
+                              .frame_foreground = 7});
     FAIL() << "the window opened without its screen copy";
   } catch (const ProgramEnded& ended) {
     EXPECT_EQ(ended.exit_code, 203);
@@ -109,6 +157,34 @@ TEST_F(WindowTest, AFullHeapStopsTheProgramWithRunTimeError203) {
   EXPECT_TRUE(runtime.EndedByRunError());
   EXPECT_EQ(small_toolkit.Windows().Count, 0);
   EXPECT_EQ(RowText(page, 1, 1, 14), "Runtime error ");
+}
+
+TEST_F(WindowTest, AScopedWindowClosesOnReturnButNotOnceTheProgramEnds) {
+  const VideoPage before = page;
+  {
+    ScopedWindow window(toolkit, {.area = {10, 10, 20, 12}, .frame_style = 1, .text = "w"});
+    EXPECT_EQ(toolkit.Windows().Count, 1);
+  }
+  EXPECT_EQ(toolkit.Windows().Count, 0);
+  EXPECT_EQ(page, before);
+
+  // Closing early leaves nothing for the end of the scope.
+  {
+    ScopedWindow outer(toolkit, {.area = {2, 2, 30, 8}, .frame_style = 2});
+    ScopedWindow inner(toolkit, {.area = {10, 10, 20, 12}, .frame_style = 1});
+    inner.Close();
+    EXPECT_EQ(toolkit.Windows().Count, 1);
+  }
+  EXPECT_EQ(toolkit.Windows().Count, 0);
+
+  // A run-time stop inside the scope keeps the window and the stop's line on it.
+  try {
+    ScopedWindow window(toolkit, {.area = {10, 10, 40, 12}, .frame_style = 1});
+    runtime.RunError(DosError::kHeapOverflow, "here");
+  } catch (const ProgramEnded&) {
+  }
+  EXPECT_EQ(toolkit.Windows().Count, 1);
+  EXPECT_EQ(RowText(page, 10, 10, 23), "Runtime error ");
 }
 
 TEST(HotLetters, DerivedFromParenthesesElseFromLineStarts) {
@@ -131,17 +207,27 @@ TEST(HotLetters, DerivedFromParenthesesElseFromLineStarts) {
 }
 
 TEST_F(WindowTest, WriteMarkedWritesLinesAndMarksButNeverTheMarks) {
-  toolkit.OpenWindow(10, 10, 20, 11, 0, 0, 7, 12, 1, 0, 7, 0, "");
+  toolkit.OpenWindow({.area = {10, 10, 20, 11},
+                      .foreground = 7,
+                      .mark_foreground = 12,
+                      .background = 1,
+                      .frame_foreground = 7});
   toolkit.WriteMarked(3, 1, "a{b}(c)|d");
   EXPECT_EQ(TextGrid(page, 10, 10, 20, 11), (Lines{"  ab(c)    ", "d          "}));
-  EXPECT_EQ(AttrGrid(page, 12, 10, 14, 10)[0], "171C17");
+  // g light grey on blue, r the marked letter in light red.
+  EXPECT_EQ(AttrMap(page, 12, 10, 14, 10, {{0x17, 'g'}, {0x1C, 'r'}})[0], "grg");
   toolkit.WriteMarked(5, 2, "");  // an empty text does not move the cursor
   EXPECT_EQ(screen.CursorColumn(), 2);
   EXPECT_EQ(screen.CursorRow(), 2);
 }
 
 TEST_F(WindowTest, WriteCenteredClearsTheRowAndCentres) {
-  toolkit.OpenWindow(30, 16, 75, 20, 2, 0, 7, 0, 4, 0, 7, 4, "");
+  toolkit.OpenWindow({.area = {30, 16, 75, 20},
+                      .frame_style = 2,
+                      .foreground = 7,
+                      .background = 4,
+                      .frame_foreground = 7,
+                      .frame_background = 4});
   struct Row {
     std::string text;
     int column;
@@ -186,9 +272,18 @@ TEST(FitText, CutsOrFillsToOneMoreThanTheWidth) {
 }
 
 TEST_F(WindowTest, PaintRowChangesOnlyTheBackground) {
-  toolkit.OpenWindow(10, 10, 14, 11, 0, 0, 0x1F, 14, 1, 2, 7, 0, "ab{c}|de");
+  toolkit.OpenWindow({.area = {10, 10, 14, 11},
+                      .foreground = 0x1F,
+                      .mark_foreground = 14,
+                      .background = 1,
+                      .bar_background = 2,
+                      .frame_foreground = 7,
+                      .text = "ab{c}|de"});
   toolkit.PaintRow(1, 10);
-  EXPECT_EQ(AttrGrid(page, 9, 10, 15, 11), (Lines{"07AFAF2EAFAF07", "07" + Attrs(0x9F, 5) + "07"}));
+  // . outside; W blinking white and Y yellow on green on the painted row; b blinking
+  // white on blue on the row below.
+  const AttrLegend legend = {{0x07, '.'}, {0xAF, 'W'}, {0x2E, 'Y'}, {0x9F, 'b'}};
+  EXPECT_EQ(AttrMap(page, 9, 10, 15, 11, legend), (Lines{".WWYWW.", ".bbbbb."}));
   EXPECT_EQ(RowText(page, 10, 10, 14), "abc  ");
   EXPECT_EQ(screen.CursorColumn(), 5);
   EXPECT_EQ(screen.CursorRow(), 1);

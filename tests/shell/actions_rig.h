@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_environment.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/virtual_clock.h"
@@ -18,8 +18,9 @@
 #include "shell/saved_directory.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
-#include "tests/support/dos_test_support.h"
 #include "tests/shell/shell_rig.h"
+#include "tests/support/screen_rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 
@@ -72,16 +73,11 @@ inline std::string DosName(const std::string& host_path) {
 // The actions on the test doubles: scripted keys, a virtual clock, an injected DOS
 // version and a recording launcher, with real files and drives in a temporary
 // directory that is current while the test runs. Drive D: is its subdirectory d.
-struct ActionsRig {
+struct ActionsRig : ScreenRig {
+  ActionsRig() : ScreenRig(16 * VideoPage::kPageSize) {}
+
   TempDir dir;
   bool ready = (dir.MakeDirectory("d"), std::filesystem::current_path(dir.Path()), true);
-  Runtime runtime;
-  VideoPage page;
-  ScriptedConsole console{runtime};
-  TextScreen screen{page, console, runtime};
-  std::vector<std::byte> heap_memory = std::vector<std::byte>(16 * VideoPage::kPageSize);
-  StackHeap heap{heap_memory.data(), heap_memory.size()};
-  Toolkit toolkit{screen, heap, runtime};
   HostDrives drives{"D=" + dir.Path() + "/d"};
   HostFiles files{drives, [] { return false; }};
   std::vector<const char*> host_environ = {"COMSPEC=/stub/sh", nullptr};
@@ -109,18 +105,9 @@ struct ActionsRig {
     }
     return -1;
   }
-  const VideoPage& Wait(std::size_t k) const { return console.Snapshots().at(k).page; }
-  const VideoPage& LastWait() const { return console.Snapshots().back().page; }
   std::string Cwd() { return drives.CurrentDirectoryText(0).value; }
   // The desktop pattern on the page, so that what an action leaves behind shows.
   void PaintDesktop() { page = Desktop(); }
 };
-
-inline std::vector<std::string> WholeText(const VideoPage& page) {
-  return TextGrid(page, 1, 1, 80, 25);
-}
-inline std::vector<std::string> WholeAttrs(const VideoPage& page) {
-  return AttrGrid(page, 1, 1, 80, 25);
-}
 
 }  // namespace pelmorix

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/arena.h"
 #include "platform/dos/dos_drives.h"
-#include "platform/memory/emulated_ems.h"
+#include "platform/dos/host_drives.h"
+#include "platform/dos/host_files.h"
 #include "platform/doubles/fake_process.h"
 #include "platform/doubles/faulty_ems.h"
 #include "platform/doubles/faulty_files.h"
 #include "platform/doubles/faulty_memory_block.h"
-#include "platform/dos/host_drives.h"
-#include "platform/dos/host_files.h"
+#include "platform/memory/arena.h"
+#include "platform/memory/emulated_ems.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 

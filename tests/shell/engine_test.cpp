@@ -46,8 +46,13 @@ struct FreeSpaceRow {
 };
 
 TEST(SwapEngineTest, TheFileNeedsStrictlyMoreFreeSpaceThanTheImage) {
-  for (FreeSpaceRow row :
-       {FreeSpaceRow{51200, 100, false}, {51199, 100, true}, {51201, 100, false}, {1, 0, false}}) {
+  const FreeSpaceRow rows[] = {
+      {51200, 100, false},
+      {51199, 100, true},
+      {51201, 100, false},
+      {1, 0, false},
+  };
+  for (FreeSpaceRow row : rows) {
     SCOPED_TRACE(testing::Message()
                  << row.size_bytes << " bytes, " << row.free_clusters << " clusters free");
     EngineRig rig;
@@ -168,8 +173,13 @@ struct CommandRow {
 };
 
 TEST(SwapEngineTest, PathsAreCutTo63AndTailsTo126Characters) {
-  for (CommandRow row :
-       {CommandRow{70, 200, 63, 126}, {63, 126, 63, 126}, {5, 0, 5, 0}, {62, 125, 62, 125}}) {
+  const CommandRow rows[] = {
+      {70, 200, 63, 126},
+      {63, 126, 63, 126},
+      {5, 0, 5, 0},
+      {62, 125, 62, 125},
+  };
+  for (CommandRow row : rows) {
     SCOPED_TRACE(testing::Message()
                  << row.path_chars << "-character path, " << row.tail_chars << "-character tail");
     EngineRig rig;
@@ -352,7 +362,7 @@ TEST(SwapEngineTest, TheExitHookReleasesTheSwapSpace) {
     rig.runtime.SetExitProc([&] { order.push_back("earlier"); });
     DosEnvironment environment(nullptr);
     rig.engine.Start(&environment);
-    EXPECT_EQ(environment.Get("PELMORIX_SHELL"), std::to_string(getpid()));
+    EXPECT_EQ(environment.Get("PELMORIX_SHELL"), std::to_string(FakeProcess::kProcessId));
     Runtime::ExitProcedure engine_hook = rig.runtime.ExitProc();
     rig.runtime.SetExitProc([&] {
       order.push_back("later");

@@ -17,7 +17,9 @@ void ExpectNotice(ActionsRig& rig, const std::string& text) {
   ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{1500});
   const VideoPage& shown = rig.console.PauseSnapshots()[0].page;
   EXPECT_EQ(RowText(shown, 10, 19, 61), text + std::string(43 - text.size(), ' '));
-  EXPECT_EQ(AttrGrid(shown, 18, 10, 62, 10)[0], "0F" + Attrs(0x70, 43) + "0F");
+  // d the desktop's white on black, k the notice's black on light grey.
+  EXPECT_EQ(AttrMap(shown, 18, 10, 62, 10, {{0x0F, 'd'}, {0x70, 'k'}})[0],
+            "dkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkd");
   EXPECT_TRUE(rig.launcher.launches.empty());
   EXPECT_TRUE(rig.console.Snapshots().empty());  // no parameter asked for
   EXPECT_EQ(rig.toolkit.Windows().Count, 0);
@@ -156,11 +158,13 @@ TEST(DefineEditor, WindowCellByCell) {
                    {std::string(24, ' ') + "Editor to use",
                     " PATH TO EDITOR <Including DRIVE >          : C:\\ed",
                     " EXENAME FOR EDITOR  <Including \" ext \" >   : ED.EXE", "", ""}));
-  std::vector<std::string> attrs = AttrGrid(shown.page, 9, 11, 71, 17);
-  EXPECT_EQ(attrs[0], Attrs(0x1A, 63));
-  EXPECT_EQ(attrs[1], "1A" + Attrs(0x1F, 61) + "1A");
-  EXPECT_EQ(attrs[2].substr(4, 2 * 50), Attrs(0x1A, 50));
-  EXPECT_EQ(attrs[3].substr(4, 2 * 51), Attrs(0x1E, 51));
+  // On blue: l light green (the frame and the path label), w white, y yellow.
+  std::vector<std::string> attrs =
+      AttrMap(shown.page, 9, 11, 71, 17, {{0x1A, 'l'}, {0x1F, 'w'}, {0x1E, 'y'}});
+  EXPECT_EQ(attrs[0], "lllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllll");
+  EXPECT_EQ(attrs[1], "lwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwl");
+  EXPECT_EQ(attrs[2].substr(2, 50), "llllllllllllllllllllllllllllllllllllllllllllllllll");
+  EXPECT_EQ(attrs[3].substr(2, 51), "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy");
   EXPECT_TRUE(shown.cursor.visible);
   EXPECT_EQ(shown.cursor.column, 10 + 52);
 }

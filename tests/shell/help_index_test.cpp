@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80, kScanF1 = 59;
 
 struct Topic {
   std::string title;
@@ -72,7 +71,7 @@ const Topic kTopics[] = {
 
 // Opens the help index from the system menu's third line.
 void OpenIndex(ShellRig& rig) {
-  rig.console.Key('S').Extended(kScanDown).Extended(kScanDown).Key(13);
+  rig.console.Key('S').Extended(scan::kDown).Extended(scan::kDown).Key(13);
 }
 constexpr std::size_t kIndexWait = 4;  // bar, three lines of the system menu, then the index
 
@@ -90,19 +89,13 @@ TEST(HelpIndex, TheIndexWindow) {
   const VideoPage& index = rig.Wait(kIndexWait);
   EXPECT_EQ(TextGrid(index, 9, 4, 24, 10),
             Framed(14, 1, {" Wc-Utils", " UserMenu", " Editor", " System", " About"}));
-  Lines attrs = AttrGrid(index, 9, 4, 24, 10);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 16));
-  EXPECT_EQ(attrs[1],
-            "1F"
-            "2F"
-            "2E" +
-                Attrs(0x2F, 12) + "1F");
-  EXPECT_EQ(attrs[2],
-            "1F"
-            "1F"
-            "1E" +
-                Attrs(0x1F, 12) + "1F");
-  EXPECT_EQ(attrs[6], Attrs(0x1F, 16));
+  // w white and y yellow on blue; W white and Y yellow on the green bar.
+  const AttrLegend legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}, {0x2E, 'Y'}};
+  Lines attrs = AttrMap(index, 9, 4, 24, 10, legend);
+  EXPECT_EQ(attrs[0], "wwwwwwwwwwwwwwww");
+  EXPECT_EQ(attrs[1], "wWYWWWWWWWWWWWWw");
+  EXPECT_EQ(attrs[2], "wwywwwwwwwwwwwww");
+  EXPECT_EQ(attrs[6], "wwwwwwwwwwwwwwww");
   // Esc leaves the index for the system menu, which is current again.
   EXPECT_EQ(rig.Wait(kIndexWait + 1).Char(12, 5), 0xB0);
   EXPECT_EQ(rig.Wait(kIndexWait + 1).Attr(12, 5), 0x0F);
@@ -113,7 +106,7 @@ TEST(HelpIndex, EachPageAndTheIndexBackOnItsLine) {
   for (int topic = 0; topic < 5; ++topic) {
     ShellRig rig;
     OpenIndex(rig);
-    for (int k = 0; k < topic; ++k) rig.console.Extended(kScanDown);
+    for (int k = 0; k < topic; ++k) rig.console.Extended(scan::kDown);
     rig.console.Key(13).Esc().Esc().Esc().Key('Q');
     EXPECT_EQ(rig.Run(), 0) << "topic " << topic;
     const Topic& expected = kTopics[topic];
@@ -123,12 +116,22 @@ TEST(HelpIndex, EachPageAndTheIndexBackOnItsLine) {
     for (std::size_t k = 0; k < expected.lines.size(); ++k)
       inner[expected.first_row - 1 + k] = " " + expected.lines[k];
     EXPECT_EQ(TextGrid(shown, 9, 13, 71, 23), Framed(61, 2, inner)) << "topic " << topic;
-    Lines attrs = AttrGrid(shown, 9, 13, 71, 23);
-    EXPECT_EQ(attrs[0], Attrs(0x1F, 63)) << "topic " << topic;
-    EXPECT_EQ(attrs[1], "1F" + Attrs(0x1A, 61) + "1F") << "topic " << topic;
-    for (int row = 2; row <= 9; ++row)
-      EXPECT_EQ(attrs[row], "1F" + Attrs(0x1F, 61) + "1F") << "topic " << topic << " row " << row;
-    EXPECT_EQ(attrs[10], Attrs(0x1F, 63)) << "topic " << topic;
+    // w white on blue, l the light green title.
+    EXPECT_EQ(AttrMap(shown, 9, 13, 71, 23, {{0x1F, 'w'}, {0x1A, 'l'}}),
+              (Lines{
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wlllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                  "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+              }))
+        << "topic " << topic;
     // Esc closed the page: the index is back with the same line highlighted.
     const VideoPage& back = rig.Wait(kIndexWait + topic + 2);
     ExpectIndexLine(back, topic, "topic " + std::to_string(topic));
@@ -154,7 +157,7 @@ TEST(HelpIndex, SpaceOpensTheFirstTopicAndTheLeftBraceTheLast) {
 TEST(HelpIndex, F1OpensTheHelpWindowOnTopAndTheIndexComesBackOnItsFirstLine) {
   ShellRig rig;
   OpenIndex(rig);
-  rig.console.Extended(kScanDown).Extended(kScanDown).Extended(kScanF1).Key('x');
+  rig.console.Extended(scan::kDown).Extended(scan::kDown).Extended(scan::kF1).Key('x');
   rig.console.Esc().Esc().Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   const VideoPage& help = rig.Wait(kIndexWait + 3);

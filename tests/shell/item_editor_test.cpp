@@ -283,14 +283,16 @@ TEST(EditMenuItem, EditorAndFieldWindowsCellByCell) {
       Framed(41, 2,
              {" Current Menu name = ", " Three", " Change it? <Y/N>Y", " New menuname name? New",
               " New Menu Name = New", std::string(7, ' ') + "<Press any key to continue>"}));
-  Lines attrs = AttrGrid(field, 10, 7, 50, 12);
-  EXPECT_EQ(attrs[0].substr(0, 2 * 22), "3A" + Attrs(0x3F, 20) + "3A");
-  EXPECT_EQ(attrs[1].substr(2, 2 * 5), Attrs(0x31, 5));
-  EXPECT_EQ(attrs[2].substr(2, 2 * 16), Attrs(0x3F, 16));
-  EXPECT_EQ(attrs[3].substr(2, 2 * 22), Attrs(0x31, 22));
-  EXPECT_EQ(attrs[4].substr(2, 2 * 19), Attrs(0x3F, 19));
-  EXPECT_EQ(attrs[5].substr(2 * 7, 2 * 27), Attrs(0x3A, 27));
-  EXPECT_EQ(AttrGrid(field, 9, 6, 51, 6)[0], Attrs(0x3A, 43));
+  // On cyan: l light green, w white, b blue.
+  const AttrLegend legend = {{0x3A, 'l'}, {0x3F, 'w'}, {0x31, 'b'}};
+  Lines attrs = AttrMap(field, 10, 7, 50, 12, legend);
+  EXPECT_EQ(attrs[0].substr(0, 22), "lwwwwwwwwwwwwwwwwwwwwl");
+  EXPECT_EQ(attrs[1].substr(1, 5), "bbbbb");
+  EXPECT_EQ(attrs[2].substr(1, 16), "wwwwwwwwwwwwwwww");
+  EXPECT_EQ(attrs[3].substr(1, 22), "bbbbbbbbbbbbbbbbbbbbbb");
+  EXPECT_EQ(attrs[4].substr(1, 19), "wwwwwwwwwwwwwwwwwww");
+  EXPECT_EQ(attrs[5].substr(7, 27), "lllllllllllllllllllllllllll");
+  EXPECT_EQ(AttrMap(field, 9, 6, 51, 6, legend)[0], "lllllllllllllllllllllllllllllllllllllllllll");
 }
 
 TEST(EditMenuItem, NothingWithoutItemsOrWithoutTheFile) {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/heap.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/page_text.h"
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/memory/stack_heap.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/file_exists.h"
 #include "screen/toolkit.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80, kScanEnd = 79, kScanF1 = 59;
 
 struct PullDownRow {
   const char* name;
@@ -55,18 +54,19 @@ TEST(PullDown, EachOpensUnderItsItemWithItsShadowAndLeavesThePatternBehind) {
     int width = row.x2 - row.x1 + 1;
     EXPECT_EQ(TextGrid(open, row.x1 - 1, 2, row.x2 + 1, row.y2 + 1), Framed(width, 1, row.lines))
         << row.name;
-    Lines attrs = AttrGrid(open, row.x1 - 1, 2, row.x2 + 1, row.y2 + 1);
-    EXPECT_EQ(attrs.front(), Attrs(0x1A, width + 2)) << row.name;
-    EXPECT_EQ(attrs.back(), Attrs(0x1A, width + 2)) << row.name;
+    // f the light green frame, w white and y yellow on blue, W white and Y yellow
+    // on the green bar.
+    const AttrLegend legend = {{0x1A, 'f'}, {0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}, {0x2E, 'Y'}};
+    Lines attrs = AttrMap(open, row.x1 - 1, 2, row.x2 + 1, row.y2 + 1, legend);
+    auto cells = [](char letter, int n) {
+      return std::string(static_cast<std::size_t>(n), letter);
+    };
+    EXPECT_EQ(attrs.front(), cells('f', width + 2)) << row.name;
+    EXPECT_EQ(attrs.back(), cells('f', width + 2)) << row.name;
     // The first line highlighted in green, its marked letter yellow.
-    EXPECT_EQ(attrs[1],
-              "1A"
-              "2F"
-              "2E" +
-                  Attrs(0x2F, width - 2) + "1A")
-        << row.name;
-    EXPECT_EQ(attrs[2], "1A" + Attrs(0x1F, row.second_mark) + "1E" +
-                            Attrs(0x1F, width - row.second_mark - 1) + "1A")
+    EXPECT_EQ(attrs[1], "fWY" + cells('W', width - 2) + "f") << row.name;
+    EXPECT_EQ(attrs[2], "f" + cells('w', row.second_mark) + "y" +
+                            cells('w', width - row.second_mark - 1) + "f")
         << row.name;
     // The shadow: light grey shades one cell right of and below the frame.
     int right = row.x2 + 2, bottom = row.y2 + 2;
@@ -118,8 +118,8 @@ TEST(PullDown, HotLettersAsDerivedFromTheMarkedLines) {
 TEST(PullDown, LineAfterAnActionAndFirstLineAfterHelp) {
   ShellRig rig;
   // Utilities: down twice, take line 2; then down and F1, a key for the help window.
-  rig.console.Key('W').Extended(kScanDown).Extended(kScanDown).Key(13);
-  rig.console.Extended(kScanDown).Extended(kScanF1).Key('x').Esc().Key('Q');
+  rig.console.Key('W').Extended(scan::kDown).Extended(scan::kDown).Key(13);
+  rig.console.Extended(scan::kDown).Extended(scan::kF1).Key('x').Esc().Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.actions.calls.size(), 1u);
   EXPECT_EQ(rig.actions.calls[0].index, 2);
@@ -136,7 +136,7 @@ TEST(PullDown, LineAfterAnActionAndFirstLineAfterHelp) {
 
 TEST(PullDown, EventsDoesNothingAndTheMenuStaysOpen) {
   ShellRig rig;
-  rig.console.Key('S').Extended(kScanEnd).Key(13).Esc().Key('Q');
+  rig.console.Key('S').Extended(scan::kEnd).Key(13).Esc().Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Snapshots().size(), 5u);
   EXPECT_EQ(rig.Wait(3), rig.Wait(2));

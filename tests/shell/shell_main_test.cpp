@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/shell_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanRight = 77, kScanEnd = 79, kScanPgDn = 81, kScanF1 = 59;
 
 // The bar item shown highlighted, or -1.
 int HighlightedItem(const VideoPage& page) {
@@ -25,10 +24,20 @@ TEST(ShellStartUp, TitleWindowForFourSecondsOverThePaintedBackground) {
   const VideoPage& title = rig.console.PauseSnapshots().at(0).page;
   std::string name = std::string(29, ' ') + "Pelmorix v2.0";
   EXPECT_EQ(TextGrid(title, 4, 8, 76, 17), Framed(71, 2, {name, "", "", "", "", name, "", ""}));
-  Lines attrs = AttrGrid(title, 4, 8, 76, 17);
-  EXPECT_EQ(attrs.front(), Attrs(0x1A, 73));
-  EXPECT_EQ(attrs.back(), Attrs(0x1A, 73));
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(attrs[k], "1A" + Attrs(0x1F, 71) + "1A") << "row " << k;
+  // f the light green frame on blue, w white on blue inside.
+  EXPECT_EQ(AttrMap(title, 4, 8, 76, 17, {{0x1A, 'f'}, {0x1F, 'w'}}),
+            (Lines{
+                "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf",
+                "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            }));
   // Around it the light shades, white on the start-up background; row 25 untouched.
   const VideoPage desktop = Desktop();
   EXPECT_EQ(TextGrid(title, 1, 1, 80, 7), TextGrid(desktop, 1, 1, 80, 7));
@@ -50,9 +59,10 @@ TEST(ShellStartUp, BarWithWcUtilsHighlightedAndTheStatusLine) {
   EXPECT_EQ(RowText(bar, 1),
             "      Wc-Utils      UserMenu      Editor        System        Quit"
             "              ");
-  EXPECT_EQ(AttrGrid(bar, 1, 1, 80, 1)[0], Attrs(0x1F, 6) + "7E" + Attrs(0x7F, 7) + Attrs(0x1F, 6) +
-                                               "1E" + Attrs(0x1F, 13) + "1E" + Attrs(0x1F, 13) +
-                                               "1E" + Attrs(0x1F, 13) + "1E" + Attrs(0x1F, 17));
+  // w white and y yellow on blue; W white and Y yellow on the light grey highlight.
+  const AttrLegend bar_legend = {{0x1F, 'w'}, {0x1E, 'y'}, {0x7F, 'W'}, {0x7E, 'Y'}};
+  EXPECT_EQ(AttrMap(bar, 1, 1, 80, 1, bar_legend)[0],
+            "wwwwwwYWWWWWWWwwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwywwwwwwwwwwwwwwwww");
   // The title window left the background as it was painted.
   const VideoPage desktop = Desktop();
   EXPECT_EQ(TextGrid(bar, 1, 2, 80, 24), TextGrid(desktop, 1, 2, 80, 24));
@@ -63,8 +73,9 @@ TEST(ShellStartUp, BarWithWcUtilsHighlightedAndTheStatusLine) {
                 std::string(52, ' ') +
                 "║ Esc = exit "
                 " ");
-  EXPECT_EQ(AttrGrid(bar, 1, 25, 80, 25)[0],
-            "07" + Attrs(0x74, 3) + Attrs(0x70, 64) + Attrs(0x74, 3) + Attrs(0x70, 8) + "07");
+  // . light grey on black at both ends; on light grey, r red (the keys) and k black.
+  EXPECT_EQ(AttrMap(bar, 1, 25, 80, 25, {{0x07, '.'}, {0x74, 'r'}, {0x70, 'k'}})[0],
+            ".rrrkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkrrrkkkkkkkk.");
 }
 
 TEST(ShellQuit, WaysOutEndWithCodeZeroOnAClearedScreen) {
@@ -76,8 +87,8 @@ TEST(ShellQuit, WaysOutEndWithCodeZeroOnAClearedScreen) {
       {"Esc then Y", {{27}, {'Y'}}},
       {"Q at once", {{'Q'}}},
       {"q at once", {{'q'}}},
-      {"Enter on Quit", {{0, kScanEnd}, {13}}},
-      {"PgDn at the question goes on to choose Quit", {{27}, {0, kScanPgDn}}},
+      {"Enter on Quit", {{0, scan::kEnd}, {13}}},
+      {"PgDn at the question goes on to choose Quit", {{27}, {0, scan::kPgDn}}},
       {"no, then Q", {{27}, {'n'}, {'Q'}}},
   };
   for (const Row& row : rows) {
@@ -97,12 +108,14 @@ TEST(ShellQuit, WaysOutEndWithCodeZeroOnAClearedScreen) {
 
 TEST(ShellQuit, TheQuestionAndTheBarOnItemZeroAfterNo) {
   ShellRig rig;
-  rig.console.Extended(kScanRight).Extended(kScanRight).Esc().Key(13).Key('Q');
+  rig.console.Extended(scan::kRight).Extended(scan::kRight).Esc().Key(13).Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Snapshots().size(), 5u);
   const ScriptedConsole::Snapshot& question = rig.console.Snapshots()[3];
   EXPECT_EQ(RowText(question.page, 10, 19, 61), "░ Are you sure you want to quit? (Y/N)    ░");
-  EXPECT_EQ(AttrGrid(question.page, 19, 10, 61, 10)[0], "0F" + Attrs(0x70, 41) + "0F");
+  // d the desktop's white on black, k the question's black on light grey.
+  EXPECT_EQ(AttrMap(question.page, 19, 10, 61, 10, {{0x0F, 'd'}, {0x70, 'k'}})[0],
+            "dkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkd");
   EXPECT_TRUE(question.cursor.visible);
   EXPECT_EQ(question.cursor.column, 58);
   EXPECT_EQ(question.cursor.row, 10);
@@ -114,7 +127,7 @@ TEST(ShellQuit, TheQuestionAndTheBarOnItemZeroAfterNo) {
 
 TEST(ShellHelp, F1OnTheBarShowsTheHelpWindowAndTheBarComesBackOnItemZero) {
   ShellRig rig;
-  rig.console.Extended(kScanRight).Extended(kScanRight).Extended(kScanF1).Key('x').Key('Q');
+  rig.console.Extended(scan::kRight).Extended(scan::kRight).Extended(scan::kF1).Key('x').Key('Q');
   EXPECT_EQ(rig.Run(), 0);
   ASSERT_EQ(rig.console.Snapshots().size(), 5u);
   const ScriptedConsole::Snapshot& help = rig.console.Snapshots()[3];
@@ -137,7 +150,7 @@ TEST(ShellHelp, F1OnTheBarShowsTheHelpWindowAndTheBarComesBackOnItemZero) {
 
 TEST(ShellExit, CtrlCWritesCaretCAndEndsWith255) {
   ShellRig rig;
-  rig.console.Extended(kScanRight).CtrlBreak().Key('Q');
+  rig.console.Extended(scan::kRight).CtrlBreak().Key('Q');
   EXPECT_EQ(rig.Run(), 255);
   EXPECT_EQ(rig.runtime.Farewell(), "^C\nProgram Halted!\nExit Code = 255\n");
   EXPECT_EQ(rig.console.KeysLeft(), 0u);

@@ -9,16 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory/heap.h"
 #include "platform/doubles/page_text.h"
-#include "platform/program/runtime.h"
 #include "platform/doubles/scripted_console.h"
+#include "platform/memory/heap.h"
+#include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"
 #include "shell/menu_actions.h"
 #include "shell/shell.h"
-#include "tests/screen/screen_cells.h"
+#include "tests/support/framed.h"
+#include "tests/support/screen_grid.h"
+#include "tests/support/screen_rig.h"
 
 namespace pelmorix {
 
@@ -52,14 +54,9 @@ class RecordingActions : public MenuActions {
 };
 
 // The shell on the test doubles, as its program builds it.
-struct ShellRig {
-  Runtime runtime;
-  VideoPage page;
-  ScriptedConsole console{runtime};
-  TextScreen screen{page, console, runtime};
-  std::vector<std::byte> heap_memory = std::vector<std::byte>(16 * VideoPage::kPageSize);
-  StackHeap heap{heap_memory.data(), heap_memory.size()};
-  Toolkit toolkit{screen, heap, runtime};
+struct ShellRig : ScreenRig {
+  ShellRig() : ScreenRig(16 * VideoPage::kPageSize) {}
+
   RecordingActions actions;
   Shell shell{toolkit, runtime, actions};
 
@@ -74,24 +71,7 @@ struct ShellRig {
     }
     return -1;
   }
-  const VideoPage& Wait(std::size_t k) const { return console.Snapshots().at(k).page; }
 };
-
-// A framed box as TextGrid shows it: the inner lines padded to the width.
-inline std::vector<std::string> Framed(int width, int style, std::vector<std::string> inner) {
-  const char* h = style == 1 ? "─" : "═";
-  const char* v = style == 1 ? "│" : "║";
-  std::vector<std::string> rows{std::string(style == 1 ? "┌" : "╔") + Glyphs(h, width) +
-                                (style == 1 ? "┐" : "╗")};
-  for (std::string& line : inner) {
-    std::size_t cells = 0;
-    for (char c : line) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    line.append(static_cast<std::size_t>(width) - std::min<std::size_t>(cells, width), ' ');
-    rows.push_back(v + line + v);
-  }
-  rows.push_back(std::string(style == 1 ? "└" : "╚") + Glyphs(h, width) + (style == 1 ? "┘" : "╝"));
-  return rows;
-}
 
 // The painted background: light shades in white on black on rows 1 to 24.
 inline VideoPage Desktop() {

@@ -24,7 +24,9 @@ TEST(SystemMenuAction, CommandShellShowsItsNoticeThenRunsComspec) {
   ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{2000});
   const VideoPage& notice = rig.console.PauseSnapshots()[0].page;
   EXPECT_EQ(RowText(notice, 10, 20, 60), "     Type EXIT to return to Pelmorix     ");
-  EXPECT_EQ(AttrGrid(notice, 19, 10, 61, 10)[0], "07" + Attrs(0x70, 41) + "07");
+  // . light grey on black beside it, k the notice's black on light grey.
+  EXPECT_EQ(AttrMap(notice, 19, 10, 61, 10, {{0x07, '.'}, {0x70, 'k'}})[0],
+            ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.");
 }
 
 TEST(SystemMenuAction, CommandInterpreterFromComspec) {

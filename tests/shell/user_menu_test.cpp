@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/actions_rig.h"
 
 namespace pelmorix {
@@ -7,8 +8,6 @@ namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanDown = 80, kScanF1 = 59;
 
 // Writes pelmorix.dat with items named as given.
 void WriteItems(ActionsRig& rig, const std::vector<std::string>& names) {
@@ -62,12 +61,14 @@ TEST(RunUserMenu, ThreeItemsOverwriteTheirLinesAndTheRestKeepTheirNumbers) {
             Framed(20, 1,
                    {" 1 One             ", " 2 FifteenCharName ", " 3 {a}|b           ", " 4", " 5",
                     " 6", " 7", " 8", " 9", "10"}));
-  Lines attrs = AttrGrid(open, 22, 3, 41, 12);
-  EXPECT_EQ(attrs[0], Attrs(0x2F, 20));  // line 1 highlighted
-  EXPECT_EQ(attrs[2], Attrs(0x1F, 20));
+  // w white and y yellow (the numbers of empty lines) on blue, W white on the
+  // green of line 1.
+  Lines attrs = AttrMap(open, 22, 3, 41, 12, {{0x1F, 'w'}, {0x1E, 'y'}, {0x2F, 'W'}});
+  EXPECT_EQ(attrs[0], "WWWWWWWWWWWWWWWWWWWW");
+  EXPECT_EQ(attrs[2], "wwwwwwwwwwwwwwwwwwww");
   for (int line = 4; line <= 9; ++line)
-    EXPECT_EQ(attrs[line - 1], "1F1E" + Attrs(0x1F, 18)) << "line " << line;
-  EXPECT_EQ(attrs[9], "1E1E" + Attrs(0x1F, 18));
+    EXPECT_EQ(attrs[line - 1], "wywwwwwwwwwwwwwwwwww") << "line " << line;
+  EXPECT_EQ(attrs[9], "yywwwwwwwwwwwwwwwwww");
   // The shadow in light grey: row 14 from column 22, and column 43 from row 3.
   EXPECT_EQ(RowText(open, 14, 22, 43), Glyphs("░", 22));
   EXPECT_EQ(AttrGrid(open, 22, 14, 43, 14)[0], Attrs(0x07, 22));
@@ -98,9 +99,9 @@ TEST(RunUserMenu, EveryLineLaunchesAndTheHighlightStaysUntilHelp) {
   ActionsRig rig;
   WriteItems(rig, {"One", "Two", "Three"});
   rig.console.Key('U');
-  rig.console.Extended(kScanDown).Extended(kScanDown).Enter();  // line 3
-  rig.console.Extended(kScanDown).Extended(kScanDown).Enter();  // line 5, no item
-  rig.console.Extended(kScanF1).Key('x');                       // help, then any key
+  rig.console.Extended(scan::kDown).Extended(scan::kDown).Enter();  // line 3
+  rig.console.Extended(scan::kDown).Extended(scan::kDown).Enter();  // line 5, no item
+  rig.console.Extended(scan::kF1).Key('x');                         // help, then any key
   rig.console.Esc().Key('Q');
   EXPECT_EQ(rig.Do([&] { rig.shell.Main(); }), 0);
   ASSERT_EQ(rig.launcher.launches.size(), 2u);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/shell/actions_rig.h"
 
 namespace pelmorix {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint8_t kScanRight = 77, kScanDown = 80;
 
 struct UtilityRow {
   int16_t index;
@@ -79,12 +78,12 @@ TEST(UtilityMenuAction, OtherIndicesDoNothing) {
 TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningWhole) {
   // Left pending, Right's 77 and Down's 80 would be read in the utilities submenu
   // as the hot letters M and P and start a utility nobody chose.
-  for (uint8_t scan : {kScanRight, kScanDown}) {
+  for (uint8_t code : {scan::kRight, scan::kDown}) {
     ActionsRig rig;
-    rig.console.Extended(scan).Esc();
+    rig.console.Extended(code).Esc();
     rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
-    ASSERT_EQ(rig.launcher.launches.size(), 1u) << int(scan);
-    EXPECT_EQ(rig.screen.ReadKeyboard(), 27) << int(scan);
+    ASSERT_EQ(rig.launcher.launches.size(), 1u) << int(code);
+    EXPECT_EQ(rig.screen.ReadKeyboard(), 27) << int(code);
   }
 }
 
@@ -109,6 +108,10 @@ const Lines kWcProRows = {
     std::string(20, ' ') + " Pelmorix ",
 };
 
+// The colours of the utilities' windows: w white, l light green, y yellow and k
+// black, all on blue.
+const AttrLegend kWarningLegend = {{0x1F, 'w'}, {0x1A, 'l'}, {0x1E, 'y'}, {0x10, 'k'}};
+
 TEST(UtilityMenuAction, WcProWarningAndPromptCellByCell) {
   ActionsRig rig;
   rig.console.Type("ab\r");
@@ -119,14 +122,25 @@ TEST(UtilityMenuAction, WcProWarningAndPromptCellByCell) {
             Framed(51, 2,
                    WarningRows(kWcProRows, std::string(17, ' ') + "<Enter for none>",
                                std::string(18, ' ') + "Parameter ===>ab")));
-  Lines attrs = AttrGrid(shown.page, 27, 10, 79, 23);
-  EXPECT_EQ(attrs.front(), Attrs(0x1F, 53));
-  for (int row = 1; row <= 9; ++row)
-    EXPECT_EQ(attrs[row], "1F" + Attrs(0x1A, 51) + "1F") << "row " << row;
-  EXPECT_EQ(attrs[10], "1F" + Attrs(0x1E, 51) + "1F");
-  // The typed parameter echoes black on blue behind the yellow prompt.
-  EXPECT_EQ(attrs[11], "1F" + Attrs(0x1E, 32) + Attrs(0x10, 2) + Attrs(0x1E, 17) + "1F");
-  EXPECT_EQ(attrs[12], "1F" + Attrs(0x1F, 51) + "1F");
+  // On blue: w white (the frame), l light green, y yellow, k black: the typed
+  // parameter echoes black behind the yellow prompt.
+  EXPECT_EQ(AttrMap(shown.page, 27, 10, 79, 23, kWarningLegend),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyw",
+                "wyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyykkyyyyyyyyyyyyyyyyyw",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_TRUE(shown.cursor.visible);
   EXPECT_EQ(shown.cursor.column, 28 + 34);
   EXPECT_EQ(shown.cursor.row, 21);
@@ -145,12 +159,23 @@ TEST(UtilityMenuAction, WildcatLocalWarningCellByCell) {
   EXPECT_EQ(
       TextGrid(shown.page, 27, 10, 79, 23),
       Framed(51, 2, WarningRows(rows, "", std::string(13, ' ') + "Press any key to continue")));
-  Lines attrs = AttrGrid(shown.page, 27, 10, 79, 23);
-  for (int row = 1; row <= 6; ++row)
-    EXPECT_EQ(attrs[row], "1F" + Attrs(0x1A, 51) + "1F") << "row " << row;
-  for (int row = 7; row <= 10; ++row)
-    EXPECT_EQ(attrs[row], "1F" + Attrs(0x1F, 51) + "1F") << "row " << row;
-  EXPECT_EQ(attrs[11], "1F" + Attrs(0x1A, 51) + "1F");
+  EXPECT_EQ(AttrMap(shown.page, 27, 10, 79, 23, kWarningLegend),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wlllllllllllllllllllllllllllllllllllllllllllllllllllw",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_FALSE(shown.cursor.visible);
 }
 
@@ -162,11 +187,14 @@ TEST(UtilityMenuAction, WcreNumPromptCellByCell) {
   const ScriptedConsole::Snapshot& shown = rig.console.Snapshots()[1];
   EXPECT_EQ(TextGrid(shown.page, 29, 13, 66, 16),
             Framed(36, 2, {std::string(11, ' ') + "Parameter ===>7", ""}));
-  Lines attrs = AttrGrid(shown.page, 29, 13, 66, 16);
-  EXPECT_EQ(attrs[0], Attrs(0x1F, 38));
   // The typed parameter in light green behind the white prompt.
-  EXPECT_EQ(attrs[1], "1F" + Attrs(0x1F, 25) + "1A" + Attrs(0x1F, 10) + "1F");
-  EXPECT_EQ(attrs[2], "1F" + Attrs(0x1F, 36) + "1F");
+  EXPECT_EQ(AttrMap(shown.page, 29, 13, 66, 16, kWarningLegend),
+            (Lines{
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwlwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+            }));
   EXPECT_TRUE(shown.cursor.visible);
 }
 

@@ -1,3 +1,5 @@
+#include "platform/dos/dos_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_version.h"
 
 namespace pelmorix {
 namespace {

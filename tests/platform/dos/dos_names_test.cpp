@@ -7,7 +7,7 @@
 
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/host_drives.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/dos/host_files.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/dos/host_errno.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/descriptor_count.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/video/text_screen.h"
-#include "tests/support/dos_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

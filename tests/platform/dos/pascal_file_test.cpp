@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/doubles/faulty_files.h"
 #include "platform/dos/host_files.h"
-#include "tests/support/dos_test_support.h"
+#include "platform/doubles/faulty_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {

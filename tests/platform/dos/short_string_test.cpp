@@ -12,8 +12,12 @@ TEST(ShortStringTest, KeepsAtMostItsCapacity) {
   struct Row {
     std::string text;
     std::string kept;
-  } rows[] = {{"", ""}, {"abc", "abc"}, {"exactly15chars!", "exactly15chars!"},
-              {"twenty characters xx", "twenty characte"}};
+  } rows[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"exactly15chars!", "exactly15chars!"},
+      {"twenty characters xx", "twenty characte"},
+  };
   for (const Row& row : rows) {
     ShortString<15> s(row.text);
     EXPECT_EQ(s.View(), row.kept) << row.text;

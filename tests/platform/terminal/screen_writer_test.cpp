@@ -1,9 +1,9 @@
+#include "platform/terminal/screen_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/terminal/terminal_look.h"
 
 namespace pelmorix {
 namespace {

@@ -120,9 +120,16 @@ TEST_F(TextScreenTest, NumbersSkipBlanksAndEmptyLinesAndReportInputErrors) {
     std::string keys;
     std::optional<int> expected;
   } rows[] = {
-      {"3\r", 3},         {"  42 rest\r", 42}, {"\r\r7\r", 7},     {"-5\r", -5},
-      {"word\r", std::nullopt}, {"12x\r", std::nullopt}, {"99999\r", std::nullopt},
-      {"+8\r", 8},        {"-\r", std::nullopt}, {"+-5\r", std::nullopt},
+      {"3\r", 3},
+      {"  42 rest\r", 42},
+      {"\r\r7\r", 7},
+      {"-5\r", -5},
+      {"word\r", std::nullopt},
+      {"12x\r", std::nullopt},
+      {"99999\r", std::nullopt},
+      {"+8\r", 8},
+      {"-\r", std::nullopt},
+      {"+-5\r", std::nullopt},
   };
   for (const Row& row : rows) {
     console.Type(row.keys);

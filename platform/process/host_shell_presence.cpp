@@ -1,4 +1,4 @@
-#include "notepad/shell_presence.h"
+#include "platform/process/host_shell_presence.h"
 
 #include <signal.h>
 

@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_drives.h"
 #include "platform/memory/heap.h"
+#include "platform/process/vector_exchange.h"
 #include "platform/program/runtime.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
@@ -14,20 +15,12 @@
 
 namespace pelmorix {
 
-// Hands the vectors the program took over back, and takes them again: once before
-// and once after each run.
-class VectorsService {
- public:
-  virtual ~VectorsService() = default;
-  virtual void ExchangeVectors() = 0;
-};
-
 // What the launches work with.
 struct LaunchServices {
   Toolkit& toolkit;
   Heap& heap;  // its Top() is the end of the image
   SwapEngine& engine;
-  VectorsService& vectors;
+  VectorExchange& vectors;
   DosDrives& drives;
   Runtime& runtime;
   MenuTable& menu;

@@ -1,4 +1,4 @@
-#include "platform/process/vectors.h"
+#include "platform/process/host_vector_exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -33,21 +33,23 @@ class RecordingConsole : public ConsoleHost {
   std::vector<std::string> events;
 };
 
-TEST(VectorExchangeTest, HandsTerminalAndSignalsBackBeforeARunAndTakesThemAfter) {
+TEST(HostVectorExchangeTest, HandsTerminalAndSignalsBackBeforeARunAndTakesThemAfter) {
   Runtime runtime;
   HostSignals signals;
   signals.Install(runtime);
   RecordingConsole console;
-  VectorExchange vectors(console, signals);
+  VideoPage page;
+  TextScreen screen(page, console, runtime);
+  HostVectorExchange vectors(screen, console, signals);
 
-  vectors.Exchange();
+  vectors.ExchangeVectors();
   EXPECT_TRUE(vectors.HandedBack());
   EXPECT_STREQ(RecordingConsole::Sigint(), "ignored");
   // SIGTERM is only recorded while the child runs.
   raise(SIGTERM);
   EXPECT_EQ(runtime.TakeTermination(), SIGTERM);
 
-  vectors.Exchange();
+  vectors.ExchangeVectors();
   EXPECT_FALSE(vectors.HandedBack());
   EXPECT_STREQ(RecordingConsole::Sigint(), "caught");
   signals.Uninstall();

@@ -1,14 +1,33 @@
-#include "shell/launch.h"
+#include "shell/shell_launcher.h"
 
 #include <string>
+
+#include "platform/video/pc_colours.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr int16_t kUtilityForeground = 0;
-constexpr int16_t kProgramForeground = 7;
+using namespace pc_colours;
+
+constexpr int16_t kUtilityForeground = kBlack;
+constexpr int16_t kProgramForeground = kLightGrey;
 constexpr uint32_t kSwapBoxMs = 1000;
+
+// The box that says how the image is swapped, and the notice of a missing path
+// in the same colours: black on light grey in a double frame, white on light grey.
+constexpr WindowSpec SwapBox(TextArea area, std::string_view text) {
+  return {.area = area,
+          .frame_style = 2,
+          .header_lines = 1,
+          .foreground = kBlack,
+          .mark_foreground = kBlack,
+          .background = kLightGrey,
+          .bar_background = kBlack,
+          .frame_foreground = kWhite,
+          .frame_background = kLightGrey,
+          .text = text};
+}
 
 }  // namespace
 
@@ -38,11 +57,17 @@ std::string_view ShellLauncher::SwapLeadIn(int16_t k) {
 }
 
 void ShellLauncher::OpenBlankScreen(int16_t foreground) {
-  services_.toolkit.OpenWindow(1, 1, 80, 25, 0, 0, foreground, 0, 0, 0, 15, 0, "");
+  services_.toolkit.OpenWindow({.area = {1, 1, 80, 25},
+                                .foreground = foreground,
+                                .mark_foreground = kBlack,
+                                .background = kBlack,
+                                .bar_background = kBlack,
+                                .frame_foreground = kWhite,
+                                .frame_background = kBlack});
 }
 
 void ShellLauncher::OpenSwapBox() {
-  services_.toolkit.OpenWindow(20, 10, 60, 12, 2, 1, 0, 0, 7, 0, 15, 7, "");
+  services_.toolkit.OpenWindow(SwapBox({20, 10, 60, 12}, ""));
 }
 
 bool ShellLauncher::Prepare() {
@@ -108,7 +133,7 @@ void ShellLauncher::LaunchMenuItem(int16_t k) {
   if (k + 1 <= services_.menu.ItemCount)
     changed = MakePathCurrent(services_.drives, item.Path.View());
   if (changed != DosError::kNone) {
-    toolkit.OpenWindow(30, 10, 50, 10, 2, 1, 0, 0, 7, 0, 15, 7, kPathNotFound);
+    toolkit.OpenWindow(SwapBox({30, 10, 50, 10}, kPathNotFound));
     screen.Pause(kSwapBoxMs);
     toolkit.HideCursor();
     toolkit.CloseWindow();

@@ -1,4 +1,4 @@
-#include "shell/launch.h"
+#include "shell/shell_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace pelmorix {
 namespace {
 
-class CountingVectors : public VectorsService {
+class CountingVectors : public VectorExchange {
  public:
   void ExchangeVectors() override { ++exchanges; }
   int exchanges = 0;
@@ -42,7 +42,15 @@ struct LaunchRig : EngineRig {
       for (int column = 1; column <= 80; ++column)
         page.Put(column, row, static_cast<uint8_t>('A' + (row + column) % 26),
                  static_cast<uint8_t>(row * 3 + column));
-    toolkit.OpenWindow(10, 3, 30, 8, 1, 0, 15, 14, 1, 7, 15, 1, "One|Two|Three");
+    toolkit.OpenWindow({.area = {10, 3, 30, 8},
+                        .frame_style = 1,
+                        .foreground = 15,
+                        .mark_foreground = 14,
+                        .background = 1,
+                        .bar_background = 7,
+                        .frame_foreground = 15,
+                        .frame_background = 1,
+                        .text = "One|Two|Three"});
     toolkit.ShowCursor();
   }
   std::vector<std::string> SwapBox(std::size_t pause = 0) const {

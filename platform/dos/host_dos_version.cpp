@@ -1,6 +1,6 @@
 #include <sys/utsname.h>
 
-#include "platform/dos/dos_info.h"
+#include "platform/dos/dos_version.h"
 
 namespace pelmorix {
 

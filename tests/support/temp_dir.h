@@ -1,7 +1,6 @@
 #pragma once
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,14 +55,5 @@ class TempDir {
   std::filesystem::path saved_cwd_;
   std::string path_;
 };
-
-// Descriptors open in this process now.
-inline int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
 
 }  // namespace pelmorix

@@ -1,0 +1,15 @@
+#include "shell/menu_actions.h"
+
+#include "shell/shell.h"
+
+namespace pelmorix {
+
+void MenuActions::UtilityMenuAction(Shell&, int16_t) {}
+void MenuActions::EditorMenuAction(Shell&, int16_t) {}
+void MenuActions::SystemMenuAction(Shell& shell, int16_t index) {
+  if (index == 2) shell.HelpIndex();
+}
+void MenuActions::RunUserMenu(Shell&) {}
+void MenuActions::ReadMenuFile(Shell&) {}
+
+}  // namespace pelmorix
