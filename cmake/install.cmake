@@ -6,11 +6,18 @@ target_compile_definitions(pelmorix PRIVATE
   PELMORIX_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 target_compile_definitions(scriblet PRIVATE SCRIBLET_VERSION="${SCRIBLET_VERSION}")
 
+# The maintainer named in the package and its changelog.
+set(PELMORIX_MAINTAINER "Pelmorix team <team@pelmorix.invalid>" CACHE STRING
+    "Maintainer of the Debian package: name <address>")
+
+# Both programs in one directory: the shell finds the notepad beside itself.
 install(TARGETS pelmorix scriblet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages go in compressed, as Debian has them.
+# Manual pages and the changelog go in compressed, as Debian has them.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(man_pages)
+set(doc_dir ${PROJECT_BINARY_DIR}/doc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${doc_dir}/changelog @ONLY)
+set(compressed_files)
 foreach(page pelmorix.1 scriblet.1)
   set(source ${PROJECT_SOURCE_DIR}/man/${page})
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
@@ -18,27 +25,55 @@ foreach(page pelmorix.1 scriblet.1)
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
                      COMMAND ${GZIP_PROGRAM} -9nc ${source} > ${compressed}
                      DEPENDS ${source} VERBATIM)
-  list(APPEND man_pages ${compressed})
+  list(APPEND compressed_files ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${man_pages})
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_command(OUTPUT ${doc_dir}/changelog.gz
+                   COMMAND ${GZIP_PROGRAM} -9nc ${doc_dir}/changelog > ${doc_dir}/changelog.gz
+                   DEPENDS ${doc_dir}/changelog VERBATIM)
+list(APPEND compressed_files ${doc_dir}/changelog.gz)
+add_custom_target(man_pages ALL DEPENDS ${compressed_files})
+
+# The examples: the demo directory laid out by make-demo.sh (without the link to
+# a notepad: the installed shell finds its own), and the script itself. The
+# note's stamp is the changelog's date, so the package comes out the same.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(examples_dir ${PROJECT_BINARY_DIR}/examples)
+add_custom_command(OUTPUT ${examples_dir}/demo/pelmorix.dat
+                   COMMAND ${CMAKE_COMMAND} -E rm -rf ${examples_dir}
+                   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1798113600
+                           ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh ${examples_dir}/demo
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh
+                           ${examples_dir}/make-demo.sh
+                   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh VERBATIM)
+add_custom_target(examples ALL DEPENDS ${examples_dir}/demo/pelmorix.dat)
+
+install(FILES README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${examples_dir}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        USE_SOURCE_PERMISSIONS)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmorix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Pelmorix team")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pelmorix team")
+set(CPACK_PACKAGE_CONTACT "${PELMORIX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PELMORIX_MAINTAINER}")
+# CPack puts the summary on the Description line and indents every line of the
+# long description by one blank, so these lines have none of their own.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven menu shell for a BBS operator, with its notepad")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "keyboard-driven menu shell for a BBS operator, with its notepad
- pelmorix paints an 80 x 25 colour text screen with a menu bar and pull-down
- menus from which the operator of a bulletin board system starts the BBS
- utilities, up to ten programs of his own, an editor, a command shell and the
- companion notepad scriblet. Before each program it swaps its own memory out
- to emulated expanded memory or a swap file, and brings the screen back
- exactly afterwards. Both programs run in any terminal.")
+  "pelmorix paints an 80 x 25 colour text screen with a menu bar and pull-down
+menus from which the operator of a bulletin board system starts the BBS
+utilities, up to ten programs of his own, an editor, a command shell and the
+companion notepad scriblet. Before each program it swaps its own memory out
+to emulated expanded memory or a swap file, and brings the screen back
+exactly afterwards. Both programs run in any terminal.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# After the strip: the sections Debian's own packaging removes as well.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/strip_package.cmake)
+set(CPACK_PELMORIX_STRIP ${CMAKE_STRIP})
 include(CPack)

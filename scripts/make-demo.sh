@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Makes a ready demo directory for the shell: make-demo.sh <demo-dir> <scriblet>
+# Makes a ready demo directory for the shell: make-demo.sh <demo-dir> [<scriblet>]
 #
 #   <demo-dir>/           the shell's directory: stand-ins for the nine BBS
-#                         utilities, scriblet.exe (a link to the notepad),
-#                         pelmorix.dat (four user menu items), pelmorix.edt
-#                         (the editor) and pelmorix.msg (one note)
+#                         utilities, scriblet.exe (a link to the notepad, when
+#                         <scriblet> is given), pelmorix.dat (four user menu
+#                         items), pelmorix.edt (the editor) and pelmorix.msg
+#                         (one note)
 #   <demo-dir>/TOOLS/     the programs of the user menu
 #   <demo-dir>/EDITOR/    the editor, edit.exe, and a file to open with it
 #
 # The data files name their directories on drive D:, which the run command maps
 # to <demo-dir> (PELMORIX_DRIVES=D=<demo-dir>), so they do not depend on where
 # the demo lies. The programs are rewritten on every run; the data files only
-# when they are missing, so that what was changed from the menus stays.
+# when they are missing, so that what was changed from the menus stays. Without
+# <scriblet> the shell starts the notepad installed beside it.
+#
+# Then start the shell in it:  cd <demo-dir> && PELMORIX_DRIVES="D=$PWD" pelmorix
 set -euo pipefail
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ "$1" = -h ] || [ "$1" = --help ]; then
+  echo "usage: $(basename "$0") <demo-dir> [<scriblet>]" >&2
+  exit 2
+fi
 demo=$1
-scriblet=$(realpath "$2")
+scriblet=${2:+$(realpath "$2")}
 mkdir -p "$demo/TOOLS" "$demo/EDITOR"
 
 # A stand-in program: clears the screen, says what it is and what it was given,
@@ -46,7 +54,7 @@ stub "$demo/wildcat.exe" "the Wildcat local line of Wc-Utils" \
   "printf 'Node %s, port %s (from the environment the shell was started with)\n' \"\${Wcnodeid:-unset}\" \"\${Wcportid:-unset}\""
 stub "$demo/wcrepair.exe" "the WcrEpair line of Wc-Utils"
 stub "$demo/wcrenum.exe" "the WcreNum line of Wc-Utils, with the parameter typed"
-ln -sfn "$scriblet" "$demo/scriblet.exe"
+[ -z "$scriblet" ] || ln -sfn "$scriblet" "$demo/scriblet.exe"
 
 stub "$demo/TOOLS/nodes.exe" "node status" \
   "printf '\nNode  Status    Caller\n   1  waiting   -\n   2  on-line   Sam Operator\n   4  local     (you)\n'"
@@ -123,8 +131,9 @@ write_new("pelmorix.dat", b"".join(records))
 # pelmorix.edt: the editor's directory and program, each line ended by CR LF.
 write_new("pelmorix.edt", b"D:\\EDITOR\r\nedit.exe\r\n")
 
-# pelmorix.msg: 312-byte records; one note to read.
-now = time.localtime()
+# pelmorix.msg: 312-byte records; one note to read, stamped now, or at
+# SOURCE_DATE_EPOCH for a build that must come out the same each time.
+now = time.localtime(int(os.environ.get("SOURCE_DATE_EPOCH", time.time())))
 date = time.strftime("%A ", now) + time.strftime("%m/%d/%y", now)
 note = (b"\0" + field("Welcome to the demo. Enter adds a note, Delete removes them all.", 255)
         + field(date, 17) + field("Welcome", 25) + field(time.strftime("%H:%M:%S", now), 10))

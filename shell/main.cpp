@@ -11,6 +11,8 @@
 #include "platform/dos/page_first_dos.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
+#include "platform/process/host_installed_program.h"
+#include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
 #include "platform/process/host_vector_exchange.h"
 #include "platform/program/host_program.h"
@@ -58,7 +60,9 @@ void RunShell(ProgramServices& services) {
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
-  HostProcess process(environment, drives, &services.signals);
+  std::unique_ptr<HostLaunchLog> launch_log =
+      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
+  HostProcess process(environment, drives, &services.signals, launch_log.get());
   // What the shell writes before a file operation or a directory change is on the
   // terminal while it runs. The engine keeps the bare services: it works while the
   // terminal is handed over.
@@ -93,8 +97,16 @@ void RunShell(ProgramServices& services) {
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
                                dos,       dos,    environment, runtime};
+  NotepadPlaces notepad{
+      [&drives](std::string_view name) {
+        return FindProgram(drives.Table(), drives.Lookup(), name).error == DosError::kNone;
+      },
+      ProgramBesideSelf("scriblet")};
+  // The engine passes on no longer a program path than DOS takes.
+  if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
-                                                    services.clock, HostDosVersion);
+                                                    services.clock, HostDosVersion,
+                                                    std::move(notepad));
   // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();

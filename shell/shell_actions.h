@@ -19,9 +19,10 @@ namespace pelmorix {
 // actions, the menu item editor, the external editor and the user-defined menu.
 class ShellActions : public MenuActions {
  public:
-  // dos_version is DOS function 30h; main gives the host's.
+  // dos_version is DOS function 30h; main gives the host's, and the places of
+  // the notepad.
   ShellActions(Toolkit& toolkit, const ShellServices& services, Clock& clock,
-               std::function<DosVersion()> dos_version);
+               std::function<DosVersion()> dos_version, NotepadPlaces notepad = {});
 
   void UtilityMenuAction(Shell& shell, int16_t index) override;
   // 0 add, 1 edit, 2 list menu items, 3 define, 4 use the editor; any other

@@ -37,7 +37,11 @@ void SystemActions::DosShell(Toolkit& toolkit) {
 void SystemActions::Notepad(Toolkit& toolkit) {
   toolkit.ShowCursor();
   ShowSwapNotice(toolkit, "          Swapping to Notepad");
-  services_.launcher.LaunchProgram("scriblet.exe", "");
+  // A notepad in the current directory wins, as on a PC.
+  std::string notepad = "scriblet.exe";
+  if (!notepad_.installed.empty() && notepad_.found_here && !notepad_.found_here(notepad))
+    notepad = notepad_.installed;
+  services_.launcher.LaunchProgram(notepad, "");
   toolkit.HideCursor();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos_environment.h"
@@ -16,6 +17,16 @@ namespace pelmorix {
 // root of the current drive) when it is empty or missing.
 std::string CommandInterpreter(const DosEnvironment& environment);
 
+// Where Notepad finds the notepad. A PC loads "scriblet.exe" from the current
+// directory only; an installed system keeps the notepad beside the shell, so that
+// one is started when the current directory has none.
+struct NotepadPlaces {
+  // Whether the loader finds a program of this name in the current directory.
+  std::function<bool(std::string_view)> found_here;
+  // The DOS name of the notepad beside the running shell; empty when there is none.
+  std::string installed;
+};
+
 // The system menu's line index: 0 the DOS command shell, 1 the notepad, 2 the help
 // index, 3 the system information window, 4 Events, which does nothing. Any other
 // index does nothing.
@@ -23,8 +34,11 @@ class SystemActions {
  public:
   // dos_version is DOS function 30h; on the host, the kernel's release numbers.
   SystemActions(const ShellServices& services, Clock& clock,
-                std::function<DosVersion()> dos_version)
-      : services_(services), clock_(clock), dos_version_(std::move(dos_version)) {}
+                std::function<DosVersion()> dos_version, NotepadPlaces notepad = {})
+      : services_(services),
+        clock_(clock),
+        dos_version_(std::move(dos_version)),
+        notepad_(std::move(notepad)) {}
 
   void SystemMenuAction(Shell& shell, int16_t index);
 
@@ -36,6 +50,7 @@ class SystemActions {
   ShellServices services_;
   Clock& clock_;
   std::function<DosVersion()> dos_version_;
+  NotepadPlaces notepad_;
 };
 
 }  // namespace pelmorix

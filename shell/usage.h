@@ -7,7 +7,7 @@ namespace pelmorix {
 // What pelmorix --help and --version answer; the version comes from the build.
 inline constexpr ProgramInfo kShellProgram{
     "pelmorix", PELMORIX_VERSION,
-    "Usage: pelmorix [--help] [--version]\n"
+    "Usage: pelmorix [-h | --help] [--version]\n"
     "\n"
     "A menu shell for the operator of a bulletin board system, on an 80 x 25\n"
     "colour text screen. From its menu bar it starts the BBS utilities found in\n"
@@ -20,7 +20,8 @@ inline constexpr ProgramInfo kShellProgram{
     "menu bar asks whether to quit.\n"
     "\n"
     "Files, in the current directory: pelmorix.dat (the user menu), pelmorix.edt\n"
-    "(the editor), SWAP.$$$ (the swap file while a program runs).\n"
+    "(the editor), SWAP.$$$ (the swap file while a program runs), scriblet.exe\n"
+    "(the notepad; when it is not there, the one installed beside pelmorix).\n"
     "\n"
     "Environment:\n"
     "  PELMORIX_EMS=off|KiB   expanded memory for the swap image: off (or 0) for\n"
@@ -29,11 +30,15 @@ inline constexpr ProgramInfo kShellProgram{
     "                         drive letters besides C:, which is the root /\n"
     "  COMSPEC                the command shell of Shell to DOS; when unset,\n"
     "                         SHELL, else /bin/sh\n"
+    "  PELMORIX_LOG=FILE      a line in FILE for every program started, saying\n"
+    "                         how it ended or the DOS error that kept it from\n"
+    "                         running\n"
     "\n"
     "Exit status: 0 after Quit; 1 after an invalid menu record; the DOS error\n"
     "code after a run-time error; 253, 254 or 255 when the shell cannot come back\n"
     "after a program; 255 after Ctrl-C; 128 + N after signal N (SIGTERM, SIGHUP);\n"
-    "2 when standard input or output is not a terminal.\n"
+    "2 when standard input or output is not a terminal, or the terminal type\n"
+    "(TERM) is one it cannot drive.\n"
     "\n"
     "See pelmorix(1).\n"};
 

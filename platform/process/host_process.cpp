@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <ctime>
 
 #include "platform/process/host_foreground.h"
 
@@ -142,8 +145,31 @@ std::vector<std::string> SplitCommandTail(std::string_view command_tail) {
 }
 
 DosError HostProcess::Execute(std::string_view program_path, std::string_view command_tail) {
+  if (log_ == nullptr) {
+    LaunchRecord unused;
+    return Run(program_path, command_tail, unused);
+  }
+  LaunchRecord record;
+  record.started = std::time(nullptr);
+  record.program = program_path;
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof directory) != nullptr) record.directory = directory;
+  auto start = std::chrono::steady_clock::now();
+  record.result = Run(program_path, command_tail, record);
+  record.duration = std::chrono::steady_clock::now() - start;
+  record.child = last_child_;
+  // "./name" says where the child's argv[0] points; the log names the file whole.
+  if (record.host_path.starts_with("./") && !record.directory.empty())
+    record.host_path = record.directory + record.host_path.substr(1);
+  log_->Record(record);
+  return record.result;
+}
+
+DosError HostProcess::Run(std::string_view program_path, std::string_view command_tail,
+                          LaunchRecord& record) {
   ProgramLookup program = FindProgram(drives_.Table(), drives_.Lookup(), program_path);
   if (program.error != DosError::kNone) return program.error;
+  record.host_path = program.host_path;
   std::vector<std::string> arguments = SplitCommandTail(command_tail);
   std::vector<char*> argv;
   argv.push_back(program.host_path.data());
@@ -154,7 +180,10 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
   // The child reports a failed execve through this pipe; a successful one closes
   // it unwritten (close-on-exec).
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return FromExecErrno(errno);
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    record.host_error = errno;
+    return FromExecErrno(errno);
+  }
   // No handler of the program may run in the child before its start-up
   // dispositions are back: signals wait, blocked, across the fork.
   sigset_t all_signals;
@@ -178,6 +207,7 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
   }
   sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
   if (child < 0) {
+    record.host_error = errno;
     close(report[0]);
     close(report[1]);
     return DosError::kNotEnoughMemory;
@@ -207,7 +237,10 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
     }
   }
   foreground.TakeBack();
-  if (got == static_cast<ssize_t>(sizeof exec_error)) return FromExecErrno(exec_error);
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    record.host_error = exec_error;
+    return FromExecErrno(exec_error);
+  }
   last_child_ = {};
   if (WIFEXITED(status)) last_child_.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) last_child_.signal_number = WTERMSIG(status);

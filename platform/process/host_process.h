@@ -10,6 +10,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drives.h"
 #include "platform/process/dos_process.h"
+#include "platform/process/launch_log.h"
 #include "platform/program/host_signals.h"
 
 namespace pelmorix {
@@ -26,18 +27,26 @@ namespace pelmorix {
 // the arena.
 class HostProcess : public DosProcess {
  public:
-  // signals may be null (no dispositions of the program's own to undo).
-  HostProcess(const DosEnvironment& environment, HostDrives& drives, const HostSignals* signals)
-      : environment_(environment), drives_(drives), signals_(signals) {}
+  // signals may be null (no dispositions of the program's own to undo); so may
+  // log, which, when given, gets a record of every call (it too must live
+  // outside the swap region).
+  HostProcess(const DosEnvironment& environment, HostDrives& drives, const HostSignals* signals,
+              LaunchLog* log = nullptr)
+      : environment_(environment), drives_(drives), signals_(signals), log_(log) {}
 
   DosError Execute(std::string_view program_path, std::string_view command_tail) override;
   ChildStatus LastChild() const override { return last_child_; }
   uint32_t ProcessId() const override;
 
  private:
+  // Execute without the log; fills in what the record needs.
+  DosError Run(std::string_view program_path, std::string_view command_tail,
+               LaunchRecord& record);
+
   const DosEnvironment& environment_;
   HostDrives& drives_;
   const HostSignals* signals_;
+  LaunchLog* log_;
   ChildStatus last_child_;
 };
 

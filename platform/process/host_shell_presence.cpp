@@ -1,10 +1,11 @@
 #include "platform/process/host_shell_presence.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <limits>
 
 namespace pelmorix {
@@ -33,10 +34,17 @@ std::optional<pid_t> ShellProcessId(std::string_view text) {
 bool IsShellProcess(pid_t pid) {
   if (pid <= 0) return false;
   if (kill(pid, 0) != 0 && errno != EPERM) return false;
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  if (!std::getline(comm, name)) return false;
-  return name == HostShellPresence::kShellName;
+  // Read with the plain calls: a file stream would link the locale code of the
+  // C++ run-time into the notepad and more than double its size.
+  std::string path = "/proc/" + std::to_string(pid) + "/comm";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char name[32];
+  ssize_t got = read(fd, name, sizeof name);
+  close(fd);
+  if (got <= 0) return false;
+  std::string_view line(name, static_cast<std::size_t>(got));
+  return line.substr(0, line.find('\n')) == HostShellPresence::kShellName;
 }
 
 }  // namespace pelmorix

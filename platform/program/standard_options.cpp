@@ -10,7 +10,7 @@ StandardOption FindStandardOption(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--") break;
-    if (argument == "--help") return StandardOption::kHelp;
+    if (argument == "--help" || argument == "-h") return StandardOption::kHelp;
     if (argument == "--version") return StandardOption::kVersion;
   }
   return StandardOption::kNone;

@@ -16,8 +16,8 @@ struct ProgramInfo {
 
 enum class StandardOption { kNone, kHelp, kVersion };
 
-// The first --help or --version among the arguments (argv[0] excluded); "--" ends
-// the options. Every other argument is ignored, as the programs take none.
+// The first --help (or -h) or --version among the arguments (argv[0] excluded);
+// "--" ends the options. Every other argument is ignored, as the programs take none.
 StandardOption FindStandardOption(int argc, const char* const* argv);
 
 // Writes the answer to an option on out: the help text, or the name and version.

@@ -156,6 +156,7 @@ class TmuxScreen:
         ).stdout
 
     def close(self):
+        """Ends the tmux server and removes its directory (socket, script, records)."""
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
         shutil.rmtree(self.dir, ignore_errors=True)
 

@@ -15,13 +15,13 @@ import unittest
 PROGRAMS = {}
 
 
-def run_on_pty(argv):
+def run_on_pty(argv, env=None):
     """Runs argv with a fresh pseudo-terminal as its terminal; returns the exit
     code, the bytes it sent, and the terminal modes before and after."""
     master, slave = os.openpty()
     before = termios.tcgetattr(slave)
     child = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
-                             start_new_session=True)
+                             start_new_session=True, env=env)
     output = b""
     try:
         code = child.wait(timeout=10)
@@ -47,7 +47,7 @@ def run_piped(argv, stdout=subprocess.PIPE):
 
 class StandardOptionsTest(unittest.TestCase):
     def check_help(self, name, text):
-        self.assertTrue(text.startswith(f"Usage: {name} [--help] [--version]\n"), text)
+        self.assertTrue(text.startswith(f"Usage: {name} [-h | --help] [--version]\n"), text)
         self.assertTrue(text.endswith(f"See {name}(1).\n"), text)
         self.assertNotIn("\x1b", text)
         for line in text.splitlines():
@@ -55,13 +55,14 @@ class StandardOptionsTest(unittest.TestCase):
 
     def test_answers_on_a_terminal_without_touching_it(self):
         for name, path in PROGRAMS.items():
+            for option in ["--help", "-h"]:
+                with self.subTest(program=name, option=option):
+                    code, output, before, after = run_on_pty([path, option])
+                    self.assertEqual(code, 0)
+                    # No escape sequence, no alternate screen, the modes as they were.
+                    self.check_help(name, output.decode().replace("\r\n", "\n"))
+                    self.assertEqual(before, after)
             with self.subTest(program=name):
-                code, output, before, after = run_on_pty([path, "--help"])
-                self.assertEqual(code, 0)
-                # No escape sequence, no alternate screen, the modes as they were.
-                self.check_help(name, output.decode().replace("\r\n", "\n"))
-                self.assertEqual(before, after)
-
                 code, output, before, after = run_on_pty([path, "--version"])
                 self.assertEqual(code, 0)
                 self.assertRegex(output.decode(), rf"^{name} \d+\.\d+\r\n$")
@@ -70,6 +71,7 @@ class StandardOptionsTest(unittest.TestCase):
     def test_answers_off_a_terminal_and_ignores_other_arguments(self):
         for name, path in PROGRAMS.items():
             for argv, option in [(["--help"], "help"), (["notes.txt", "-q", "--help"], "help"),
+                                 (["-h"], "help"), (["x", "-h", "--version"], "help"),
                                  (["--version"], "version"), (["x", "--version", "--help"], "version")]:
                 with self.subTest(program=name, argv=argv):
                     result = run_piped([path] + argv)
@@ -83,7 +85,7 @@ class StandardOptionsTest(unittest.TestCase):
     def test_other_arguments_start_the_program_as_usual(self):
         # Off a terminal the program itself refuses, which shows it was started.
         for name, path in PROGRAMS.items():
-            for argv in [[], ["notes.txt"], ["--", "--help"], ["--hel"]]:
+            for argv in [[], ["notes.txt"], ["--", "--help"], ["--", "-h"], ["--hel"], ["-hv"]]:
                 with self.subTest(program=name, argv=argv):
                     result = run_piped([path] + argv)
                     self.assertEqual(result.returncode, 2)
@@ -91,6 +93,17 @@ class StandardOptionsTest(unittest.TestCase):
                     self.assertEqual(
                         result.stderr.decode(),
                         f"{name}: standard input and output must be a terminal\n")
+
+    def test_a_terminal_type_it_cannot_drive_exits_2_untouched(self):
+        for name, path in PROGRAMS.items():
+            for term in ["no-such-terminal-type", "dumb"]:
+                with self.subTest(program=name, term=term):
+                    env = dict(os.environ, TERM=term)
+                    code, output, before, after = run_on_pty([path], env)
+                    self.assertEqual(code, 2)
+                    self.assertEqual(output.decode(),
+                                     f'{name}: cannot drive the terminal type "{term}"\r\n')
+                    self.assertEqual(before, after)
 
     def test_an_answer_that_cannot_be_written_fails(self):
         for name, path in PROGRAMS.items():

@@ -255,9 +255,11 @@ TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
   if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here";
   }
+  // Lazily: the test's current directory is still inside the mount when this
+  // runs, and a busy mount left behind would keep the temporary directory too.
   struct Unmount {
     std::string at;
-    ~Unmount() { umount(at.c_str()); }
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
   } unmount{mount_point};
   std::filesystem::current_path(mount_point);
   std::string old_menu = MenuFileBytes(1, 0, 1);

@@ -92,6 +92,37 @@ TEST(SystemMenuAction, NotepadShowsItsNoticeThenRunsScriblet) {
             "          Swapping to Notepad" + std::string(12, ' '));
 }
 
+TEST(SystemMenuAction, NotepadInTheCurrentDirectoryWinsOverTheInstalledOne) {
+  struct Row {
+    const char* name;
+    bool here;
+    std::string installed;
+    std::string started;
+  };
+  const Row rows[] = {
+      {"here, and installed", true, "C:\\usr\\bin\\scriblet", "scriblet.exe"},
+      {"only installed", false, "C:\\usr\\bin\\scriblet", "C:\\usr\\bin\\scriblet"},
+      {"nowhere", false, "", "scriblet.exe"},
+  };
+  for (const Row& row : rows) {
+    ActionsRig rig;
+    std::vector<std::string> asked;
+    NotepadPlaces places{[&](std::string_view name) {
+                           asked.emplace_back(name);
+                           return row.here;
+                         },
+                         row.installed};
+    SystemActions actions(rig.services, rig.clock, nullptr, places);
+    rig.Do([&] { actions.SystemMenuAction(rig.shell, 1); });
+    ASSERT_EQ(rig.launcher.launches.size(), 1u) << row.name;
+    EXPECT_EQ(rig.launcher.launches[0].program, row.started) << row.name;
+    EXPECT_EQ(rig.launcher.launches[0].directory, DosName(rig.dir.Path())) << row.name;
+    if (!row.installed.empty()) {
+      EXPECT_EQ(asked, std::vector<std::string>{"scriblet.exe"}) << row.name;
+    }
+  }
+}
+
 TEST(SystemMenuAction, SystemInformationCellByCell) {
   struct Row {
     DosVersion version;

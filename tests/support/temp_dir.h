@@ -9,12 +9,13 @@
 
 namespace pelmorix {
 
-// A directory of its own under /tmp for one test, removed afterwards; the host's
-// current directory is put back too, since drive tests move it.
+// A directory of its own in the temporary directory (TMPDIR, else /tmp) for one
+// test, removed afterwards; the host's current directory is put back too, since
+// drive tests move it.
 class TempDir {
  public:
   TempDir() : saved_cwd_(std::filesystem::current_path()) {
-    std::string pattern = "/tmp/pelmorix-dos-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelmorix-dos-XXXXXX").string();
     path_ = mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempDir() {

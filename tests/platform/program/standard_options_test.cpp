@@ -24,14 +24,18 @@ TEST(StandardOptionsTest, FindsTheFirstOptionAndIgnoresEverythingElse) {
   const std::vector<Case> cases = {
       {{}, StandardOption::kNone},
       {{"--help"}, StandardOption::kHelp},
+      {{"-h"}, StandardOption::kHelp},
       {{"--version"}, StandardOption::kVersion},
+      {{"-h", "--version"}, StandardOption::kHelp},
       {{"file.txt", "-x", "--help"}, StandardOption::kHelp},
       {{"--version", "--help"}, StandardOption::kVersion},
       {{"--help", "--version"}, StandardOption::kHelp},
-      // Only the exact long options count: no abbreviations, no other spellings.
-      {{"--hel", "--versions", "-help", "--HELP", "help", "--help=x"}, StandardOption::kNone},
+      // Only the exact options count: no abbreviations, no other spellings.
+      {{"--hel", "--versions", "-help", "--HELP", "help", "--help=x", "-H", "-hv", "-v"},
+       StandardOption::kNone},
       // After "--" nothing is an option.
       {{"--", "--help"}, StandardOption::kNone},
+      {{"--", "-h"}, StandardOption::kNone},
       {{"--version", "--"}, StandardOption::kVersion},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelmorix {
+
+// The DOS name, on drive C: (the host root), of the executable file `name` in the
+// directory the running program was started from, so that programs installed
+// together find each other wherever they are started. Empty when there is no
+// such executable file, or when its host path holds a backslash, which a DOS
+// name cannot carry.
+std::string ProgramBesideSelf(std::string_view name);
+
+}  // namespace pelmorix

@@ -1,0 +1,115 @@
+#include "platform/process/host_launch_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process/host_process.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace pelmorix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Real programs run through the host's load and execute, logged to a file in a
+// temporary directory that is current for the test.
+struct LogRig {
+  TempDir dir;
+  bool ready = (fs::current_path(dir.Path()), true);
+  DosEnvironment environment{environ};
+
+  void Program(const std::string& name, const std::string& text, mode_t mode) const {
+    dir.Write(name, text);
+    chmod((dir / name).c_str(), mode);
+  }
+};
+
+TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
+  LogRig rig;
+  rig.Program("exits7", "#!/bin/sh\nexit 7\n", 0755);
+  rig.Program("killed", "#!/bin/sh\nkill -TERM $$\n", 0755);
+  rig.Program("noexec", "#!/bin/sh\n", 0644);
+  rig.Program("game.exe", "MZ\x90\x00\x03\x00", 0755);
+  rig.dir.MakeDirectory("sub");
+  HostLaunchLog log(rig.dir / "launch.log");
+  HostDrives drives("");
+  HostProcess process(rig.environment, drives, nullptr, &log);
+  const std::string here = "\"" + rig.dir.Path() + "\"";
+  const std::string stamp = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} pelmorix\[)" +
+                            std::to_string(getpid()) + R"(\]: )";
+  struct Row {
+    const char* program;
+    const char* tail;
+    std::string line;  // after the stamp
+  };
+  const Row rows[] = {
+      {"EXITS7.EXE", "secret password",
+       "\"EXITS7.EXE\" found \"" + rig.dir.Path() + "/exits7\" in " + here +
+           R"(: ran, exit code 7, \d+\.\d{3} s$)"},
+      {"killed", "", R"("killed" found ".*/killed" in .*: ran, ended by signal 15, .* s$)"},
+      {"wcfile.exe", "", "\"wcfile.exe\" in " + here + R"(: not run, DOS error 2 \(file not found\)$)"},
+      {"nodir\\x", "", R"("nodir\\x" in .*: not run, DOS error 3 \(path not found\)$)"},
+      {"noexec", "", R"("noexec" found .*: not run, DOS error 5 \(access denied: Permission denied\)$)"},
+      {"sub", "", R"("sub" found .*/sub" in .*: not run, DOS error 5 \(access denied: .*\)$)"},
+      {"game.exe", "", R"(: not run, DOS error 11 \(bad format: Exec format error\)$)"},
+      {"a\"b\x1b[2J", "", R"(^"a\\x22b\\x1B\[2J" in .*: not run, DOS error 2 )"},
+  };
+  for (const Row& row : rows) process.Execute(row.program, row.tail);
+
+  std::vector<std::string> lines = Lines(rig.dir.Read("launch.log"));
+  ASSERT_EQ(lines.size(), std::size(rows));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch stamp_match;
+    ASSERT_TRUE(std::regex_search(lines[i], stamp_match, std::regex(stamp))) << lines[i];
+    std::string rest = stamp_match.suffix();
+    EXPECT_TRUE(std::regex_search(rest, std::regex(rows[i].line))) << rest;
+  }
+  EXPECT_EQ(rig.dir.Read("launch.log").find("secret"), std::string::npos);
+  struct stat info = {};
+  ASSERT_EQ(stat((rig.dir / "launch.log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(LaunchLog, SettingAndAFileThatIsNoPlainFile) {
+  LogRig rig;
+  EXPECT_EQ(HostLaunchLog::FromSetting(nullptr), nullptr);
+  EXPECT_EQ(HostLaunchLog::FromSetting(""), nullptr);
+  EXPECT_EQ(HostLaunchLog::FromSetting("/var/log/x.log")->Path(), "/var/log/x.log");
+  // A relative name stays where the shell started, whatever directory a launch is in.
+  EXPECT_EQ(HostLaunchLog::FromSetting("logs/launch.log")->Path(), rig.dir / "logs/launch.log");
+
+  rig.Program("true", "#!/bin/sh\n", 0755);
+  rig.dir.Write("elsewhere", "");
+  fs::create_symlink(rig.dir / "elsewhere", rig.dir / "link.log");
+  ASSERT_EQ(mkfifo((rig.dir / "fifo.log").c_str(), 0600), 0);
+  rig.dir.MakeDirectory("dir.log");
+  for (const char* name : {"link.log", "fifo.log", "dir.log", "missing/x.log"}) {
+    HostLaunchLog log(rig.dir / name);
+    HostDrives drives("");
+    HostProcess process(rig.environment, drives, nullptr, &log);
+    // Nothing written, nothing blocked, the launch as without a log.
+    EXPECT_EQ(process.Execute("true", ""), DosError::kNone) << name;
+  }
+  EXPECT_EQ(rig.dir.Read("elsewhere"), "");
+  EXPECT_FALSE(rig.dir.Exists("missing"));
+}
+
+}  // namespace
+}  // namespace pelmorix
