@@ -397,16 +397,22 @@ void CursesConsole::FlushKeys() {
 }
 
 void CursesConsole::Sleep(uint32_t pause_ms) {
-  // Only the signals are watched: the keyboard is left alone, and a Ctrl-C from
-  // SIGINT stays raised for the next key read or screen write.
+  // Only the signals and a hang-up are watched: the keys are left unread, and a
+  // Ctrl-C from SIGINT stays raised for the next key read or screen write.
   int64_t deadline_ms = NowMs() + pause_ms;
   for (;;) {
     if (runtime_.TerminationPending()) return;
     int64_t left_ms = deadline_ms - NowMs();
     if (left_ms <= 0) return;
-    pollfd fd = {signals_.WakeFd(), POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(std::min<int64_t>(left_ms, INT_MAX))) > 0)
-      signals_.Drain();
+    pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_closed_ ? -1 : STDIN_FILENO, 0, 0}};
+    if (poll(fds, 2, static_cast<int>(std::min<int64_t>(left_ms, INT_MAX))) > 0) {
+      if (fds[0].revents & POLLIN) signals_.Drain();
+      if (fds[1].revents & (POLLHUP | POLLERR)) {
+        // The terminal went away: the program ends as on a hang-up.
+        input_closed_ = true;
+        runtime_.RaiseTermination(SIGHUP);
+      }
+    }
     if (signals_.TakeResize()) {
       FollowSize();
       Draw();
