@@ -21,8 +21,7 @@ class PageFirstDos : public DosFiles, public DosDrives {
       : files_(files), drives_(drives), show_page_(std::move(show_page)) {}
 
   DosResult<DosHandle> Open(std::string_view name, OpenAccess access) override;
-  DosResult<DosHandle> Create(std::string_view name, uint16_t attributes,
-                              CreateMode mode) override;
+  DosResult<DosHandle> Create(std::string_view name, uint16_t attributes, CreateMode mode) override;
   DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) override;
   DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) override;
   DosResult<uint32_t> Seek(DosHandle handle, int64_t offset, SeekOrigin origin) override;

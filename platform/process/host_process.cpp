@@ -104,7 +104,8 @@ ProgramLookup FindProgram(const DriveTable& drives, DirectoryLookup& lookup,
   std::string_view directory_part = program_path.substr(0, name_start);
   std::string_view name = program_path.substr(name_start);
   if (name.empty()) return {DosError::kFileNotFound, {}};
-  DosResult<ResolvedName> directory = ResolveName(drives, lookup, directory_part, NameUse::kDirectory);
+  DosResult<ResolvedName> directory =
+      ResolveName(drives, lookup, directory_part, NameUse::kDirectory);
   // DOS's load and execute reports a drive that does not exist as a missing path.
   if (!directory.Ok()) return {DosError::kPathNotFound, {}};
   // A bare name lies in the host's current directory, which follows the current

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/doubles/page_text.h"
-#include "platform/doubles/scripted_console.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/doubles/page_text.h"
+#include "platform/doubles/scripted_console.h"
 #include "platform/video/text_screen.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,11 +34,13 @@ TEST(PageFirstDos, WhatWasWrittenIsShownBeforeEachFileOrDirectoryCall) {
     std::function<void()> make;
   };
   const Row rows[] = {
-      {"create", [&] { handle = dos.Create("notes.dat", 0, CreateMode::kReplaceWhenClosed).value; }},
+      {"create",
+       [&] { handle = dos.Create("notes.dat", 0, CreateMode::kReplaceWhenClosed).value; }},
       {"write", [&] { dos.Write(handle, std::as_bytes(std::span("x", 1))); }},
       {"close", [&] { dos.Close(handle); }},
       {"open", [&] { handle = dos.Open("notes.dat", OpenAccess::kReadWrite).value; }},
-      {"read", [&] {
+      {"read",
+       [&] {
          std::byte byte{};
          dos.Read(handle, std::span(&byte, 1));
        }},
@@ -61,11 +63,12 @@ TEST(PageFirstDos, WhatWasWrittenIsShownBeforeEachFileOrDirectoryCall) {
               std::string("before the ") + row.call);
   }
   EXPECT_FALSE(dir.Exists("old.dat"));
-  EXPECT_EQ(drives.CurrentDirectoryText(0).value, "C:" + [&] {
-    std::string text = dir.Path() + "/sub";
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-  }());
+  EXPECT_EQ(
+      drives.CurrentDirectoryText(0).value, "C:" + [&] {
+        std::string text = dir.Path() + "/sub";
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+      }());
 }
 
 }  // namespace
