@@ -32,6 +32,9 @@ constexpr std::size_t kKeyboardBufferKeys = 15;
 // (a paste); beyond this many at once they are dropped, so that a flood cannot
 // eat memory.
 constexpr std::size_t kMaxKeysAtOnce = 4096;
+// A program that takes longer than this over one key was busy: keys it still
+// holds beyond the buffer's 15 came into a full buffer.
+constexpr int64_t kBusyMs = 100;
 
 // What one look at the keyboard reads at most; the rest waits for the next look.
 constexpr std::size_t kMaxReadBytes = 64 * 1024;
@@ -367,11 +370,17 @@ void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
 }
 
 std::optional<KeyStroke> CursesConsole::WaitKey() {
+  // A burst that came while the program waited is as if typed at the program's
+  // own pace only while it takes its keys at once; once it is busy over one (a
+  // flood of Enter on a menu, each a launch), the rest beyond 15 is dropped.
+  if (keys_.size() > kKeyboardBufferKeys && NowMs() - last_taken_ms_ > kBusyMs)
+    keys_.resize(kKeyboardBufferKeys);
   bool looked = false;
   for (;;) {
     if (!keys_.empty()) {
       KeyStroke key = keys_.front();
       keys_.pop_front();
+      last_taken_ms_ = NowMs();
       return key;
     }
     if (runtime_.EventPending()) return std::nullopt;

@@ -75,6 +75,7 @@ class CursesConsole : public ConsoleHost {
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   std::deque<KeyStroke> keys_;
+  int64_t last_taken_ms_ = 0;  // when the program last took a key
 
   VideoPage wanted_;  // the page as last presented
   CursorState wanted_cursor_;

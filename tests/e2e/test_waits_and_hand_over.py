@@ -143,6 +143,23 @@ class TypeAheadTest(Case):
         self.assertEqual(bar_item(screen), 0)
         self.quit_shell()
 
+    def test_a_flood_of_enter_on_a_menu_starts_no_more_than_the_buffer_holds(self):
+        # Twenty Enter at once on the utilities menu: the first starts Makewild, and
+        # while the shell is busy with it only fifteen more stay in the buffer.
+        self.script("makewild.exe", '#!/bin/sh\necho run >> "$STUB_LOG/runs"\n')
+        tmux = self.start(PELMORIX)
+        tmux.wait_for(bar_ready, timeout=10)
+        tmux.keys("w")
+        tmux.wait_for(lambda s: s.cell(10, 3).bg == 2)
+        tmux.keys(*["Enter"] * 20)
+        deadline = time.monotonic() + 40
+        while len(self.logged("runs")) < 16 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(2.5)  # time for a seventeenth, if one were coming
+        self.assertEqual(len(self.logged("runs")), 16)
+        tmux.keys("Escape")
+        self.quit_shell()
+
     def test_keys_typed_during_the_notice_reach_the_command_shell(self):
         # The command shell is an interactive bash; each start is logged.
         self.script("command", '#!/bin/sh\necho run >> "$STUB_LOG/runs"\n'
