@@ -1,9 +1,11 @@
 #include "notepad/note_file.h"
 
 #include <bit>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/pascal_file.h"
+#include "platform/dos/update_lock.h"
 
 namespace pelmorix {
 
@@ -36,16 +38,22 @@ void MessageFile::ReadNoteFile() {
 }
 
 void MessageFile::WriteNoteFile() {
+  StoreNotes(Report::kWritingLine);
+}
+
+void MessageFile::StoreNotes(Report report) {
   NoteTable[0].Reserved = 0;
   SetHeaderCount(NoteTable[0], NoteCount);
   // Written beside the old file and put in its place only when closed, so that a
   // failure leaves the old file whole; DOS would truncate it first.
   RecordFile file(files_, runtime_, std::string(kFileName), sizeof(Note));
   file.Rewrite(OnFailure::kStop);
-  screen_.WriteText("Writing ");
-  screen_.WriteNumber(NoteCount);
-  screen_.WriteText(" records.");
-  screen_.NewLine();
+  if (report == Report::kWritingLine) {
+    screen_.WriteText("Writing ");
+    screen_.WriteNumber(NoteCount);
+    screen_.WriteText(" records.");
+    screen_.NewLine();
+  }
   for (int k = 0; k <= NoteCount; ++k) {
     NoteTable[k].Reserved = 0;
     file.WriteRecord(NoteTable[k], OnFailure::kStop);
@@ -53,7 +61,38 @@ void MessageFile::WriteNoteFile() {
   file.Close(OnFailure::kStop);
 }
 
+void MessageFile::AddNoteToFile(const Note& note) {
+  UpdateLock lock(files_, runtime_, kFileName);
+  ReadNoteFile();
+  if (NoteCount >= MaxNotes) return;
+  NoteTable[++NoteCount] = note;
+  WriteNoteFile();
+}
+
 void MessageFile::EraseNoteFile() {
+  UpdateLock lock(files_, runtime_, kFileName);
+  const std::array<Note, MaxNotes + 1> seen = NoteTable;
+  const int8_t seen_count = NoteCount;
+  ReadNoteFile();
+  // Notes have no identity but their bytes: a note of the file now that matches
+  // one of those seen (each seen note used once) is one the operator chose to
+  // erase; the others came from other nodes meanwhile.
+  std::array<bool, MaxNotes + 1> matched{};
+  int8_t kept = 0;
+  for (int k = 1; k <= NoteCount; ++k) {
+    bool erased = false;
+    for (int j = 1; j <= seen_count && !erased; ++j) {
+      if (!matched[j] && std::memcmp(&seen[j], &NoteTable[k], sizeof(Note)) == 0) {
+        matched[j] = erased = true;
+      }
+    }
+    if (!erased) NoteTable[++kept] = NoteTable[k];
+  }
+  if (kept > 0) {
+    NoteCount = kept;
+    StoreNotes(Report::kSilent);
+    return;
+  }
   RecordFile file(files_, runtime_, std::string(kFileName), sizeof(Note));
   file.Erase(OnFailure::kPending);
 }

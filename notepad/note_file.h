@@ -60,13 +60,24 @@ class MessageFile {
   // the cursor. Any failure stops the program; the old file stays whole until the
   // new one is complete.
   void WriteNoteFile();
-  // Deletes the file; a failure is left pending, for ReadNoteFile to take.
+  // Adds one note to the file as the other nodes left it: under the file's lock
+  // the file is read again, the note appended and the file written (reporting
+  // "Writing n records."). When the file already holds MaxNotes notes nothing is
+  // written. Either way the table then holds the file as it is now.
+  void AddNoteToFile(const Note& note);
+  // Erases the notes of the table from the file, under its lock. Notes that other
+  // nodes added since the table was read stay: the file is written with those
+  // alone, silently. With none left the file is deleted; a failure to delete is
+  // left pending, for ReadNoteFile to take.
   void EraseNoteFile();
 
   std::array<Note, MaxNotes + 1> NoteTable{};
   int8_t NoteCount = 0;
 
  private:
+  enum class Report { kWritingLine, kSilent };
+  void StoreNotes(Report report);
+
   DosFiles& files_;
   Runtime& runtime_;
   TextScreen& screen_;

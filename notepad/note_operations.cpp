@@ -93,11 +93,10 @@ void Notepad::AddNote() {
                        .frame_background = kBlue});
   screen_.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new message");
-  ++messages_.NoteCount;
-  // The slot is cleared first, so that nothing of a deleted note is written again
-  // in the bytes after the new texts.
-  Note& note = messages_.NoteTable[messages_.NoteCount];
-  note = Note{};
+  // Typed into a note of its own, all zero bytes, so that nothing of a deleted
+  // note is written again after the new texts; it joins the table when it is
+  // added to the file as the file is then.
+  Note note{};
   toolkit_.ShowCursor();
 
   screen_.SetForeground(kLightGreen);
@@ -128,7 +127,7 @@ void Notepad::AddNote() {
   // closes.
   screen_.SetForeground(kYellow);
   toolkit_.HideCursor();
-  messages_.WriteNoteFile();
+  messages_.AddNoteToFile(note);
   screen_.SetForeground(kWhite);
   toolkit_.CloseWindow();
 }

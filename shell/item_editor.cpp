@@ -46,7 +46,7 @@ constexpr FieldQuestion kQuestions[] = {
      [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); }},
 };
 
-enum class Answer { kChanged, kKept, kOther };
+enum class Answer { kChanged, kKept, kOther, kRecordGone };
 
 // The window of one question, over the editor window.
 constexpr WindowSpec kFieldWindow = {.area = {10, 7, 50, 12},
@@ -59,10 +59,10 @@ constexpr WindowSpec kFieldWindow = {.area = {10, 7, 50, 12},
                                      .frame_foreground = kLightGreen,
                                      .frame_background = kCyan};
 
-// Asks one question in the field window; on Y the typed value goes into the copy
-// and at once into record n of the file.
-Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& question,
-                MenuItem& copy, int16_t record, RecordFile& file) {
+// Asks one question in the field window; on Y the typed value goes at once into
+// record n of the file as the file is then, and the copy becomes that record.
+Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
+                const FieldQuestion& question, MenuItem& copy, int16_t record) {
   TextScreen& screen = toolkit.Screen();
   screen.SetForeground(kWhite);
   toolkit.WriteMarked(2, 1, question.label);
@@ -77,11 +77,12 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& qu
   screen.SetForeground(question.prompt_colour);
   toolkit.WriteMarked(2, 4, question.prompt);
   screen.SetForeground(kBlue);
-  question.assign(copy, screen.ReadField(question.capacity));
-  // The change reaches the file before anything else is asked, and the table is
-  // loaded again so that it matches the file.
-  file.Seek(static_cast<uint32_t>(record), OnFailure::kStop);
-  file.WriteRecord(copy, OnFailure::kStop);
+  std::string typed = screen.ReadField(question.capacity);
+  // The change reaches the file before anything else is asked. Only this field
+  // changes: the others keep what other nodes may have written to them since the
+  // record was read. The table is loaded again so that it matches the file.
+  if (!menu_files.ChangeMenuItem(record, question.assign, typed)) return Answer::kRecordGone;
+  copy = table.MenuItems[static_cast<std::size_t>(record)];
   menu_files.ReadMenuFile();
   screen.SetForeground(question.confirmation_colour);
   toolkit.WriteMarked(2, 5, question.confirmation);
@@ -90,30 +91,34 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const FieldQuestion& qu
   return Answer::kChanged;
 }
 
+// How the questions ended.
+enum class FieldsEnd { kEnded, kFourthChanged, kRecordGone };
+
 // Asks the four questions in turn, each in a field window of its own, until one
-// is answered neither Y nor N or the last is kept; true when the fourth field
-// changed.
-bool AskFields(Toolkit& toolkit, MenuFiles& menu_files, MenuItem& copy, int16_t record,
-               RecordFile& file) {
+// is answered neither Y nor N or the last is kept, or the file no longer holds
+// the record when a change is to be written.
+FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
+                    MenuItem& copy, int16_t record) {
   TextScreen& screen = toolkit.Screen();
   for (std::size_t step = 0; step < std::size(kQuestions); ++step) {
     ScopedWindow field(toolkit, kFieldWindow);
-    Answer answer = AskField(toolkit, menu_files, kQuestions[step], copy, record, file);
+    Answer answer = AskField(toolkit, menu_files, table, kQuestions[step], copy, record);
+    if (answer == Answer::kRecordGone) return FieldsEnd::kRecordGone;
     bool last = step + 1 == std::size(kQuestions);
     if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
       toolkit.HideCursor();
-      return false;
+      return FieldsEnd::kEnded;
     }
     if (last) {
       screen.SetForeground(kLightGreen);
       toolkit.HideCursor();
       toolkit.WriteCentered(6, "<Press any key to continue>");
       toolkit.WaitKey();
-      return true;
+      return FieldsEnd::kFourthChanged;
     }
     if (step == 0 && answer == Answer::kChanged) screen.NewLine();
   }
-  return false;
+  return FieldsEnd::kEnded;
 }
 
 }  // namespace
@@ -131,8 +136,10 @@ void ItemEditor::AddMenuItem() {
                        .frame_background = kBlue});
   screen.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new records");
-  ++table_.ItemCount;
-  MenuItem& item = table_.MenuItems[static_cast<std::size_t>(table_.ItemCount)];
+  // Typed over the slot's bytes as they are (the bytes after each text stay as
+  // they were); the item joins the table when it is appended to the file as the
+  // file is then.
+  MenuItem item = table_.MenuItems[static_cast<std::size_t>(table_.ItemCount) + 1];
 
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);
@@ -170,7 +177,7 @@ void ItemEditor::AddMenuItem() {
 
   toolkit_.HideCursor();
   // The progress line shows in the add window, below the last prompt.
-  menu_files_.WriteMenuFile();
+  menu_files_.AppendMenuItem(item);
   screen.SetForeground(kWhite);
   toolkit_.CloseWindow();
 }
@@ -222,7 +229,8 @@ void ItemEditor::EditMenuItem() {
   screen.SetForeground(kYellow);
   toolkit_.WriteCentered(1, "Pelmorix Menu Editor");
 
-  // Its own handle for the whole dialogue; it rewrites the one record in place.
+  // Its own handle for the whole dialogue, from which the record is read; the
+  // changes go to the file by name, as it is when each is made.
   RecordFile file(services_.files, runtime, std::string(kMenuFileName), sizeof(MenuItem));
   file.Reset(OnFailure::kPending);
   if (runtime.TakePendingError() != DosError::kNone) {
@@ -255,10 +263,12 @@ void ItemEditor::EditMenuItem() {
   file.ReadRecord(copy, OnFailure::kPending);
   if (runtime.TakePendingError() != DosError::kNone) InvalidRecordExit();
 
-  bool fourth_changed = AskFields(toolkit_, menu_files_, copy, n, file);
+  FieldsEnd end = AskFields(toolkit_, menu_files_, table_, copy, n);
+  // The file was cut below record n meanwhile: the same stop as a missing record.
+  if (end == FieldsEnd::kRecordGone) InvalidRecordExit();
   editor.Close();
   file.Close(OnFailure::kStop);
-  if (fourth_changed) menu_files_.ReadMenuFile();
+  if (end == FieldsEnd::kFourthChanged) menu_files_.ReadMenuFile();
 }
 
 void ItemEditor::InvalidRecordExit() {

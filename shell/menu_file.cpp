@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/pascal_file.h"
+#include "platform/dos/update_lock.h"
 #include "screen/file_exists.h"
 #include "shell/window_presets.h"
 
@@ -48,17 +49,42 @@ void MenuFiles::ReadMenuFile() {
 }
 
 void MenuFiles::WriteMenuFile() {
+  StoreMenuFile(Report::kWritingLine);
+}
+
+void MenuFiles::StoreMenuFile(Report report) {
   int8_t count = std::clamp<int8_t>(table_.ItemCount, 0, MenuTable::kMaxItems);
   SetHeader(table_.MenuItems[0], count);
   RecordFile file(files_, runtime_, std::string(kMenuFileName), sizeof(MenuItem));
   file.Rewrite(OnFailure::kStop);
-  TextScreen& screen = toolkit_.Screen();
-  screen.WriteText("Writing ");
-  screen.WriteNumber(count);
-  screen.WriteText(" records.");
-  screen.NewLine();
+  if (report == Report::kWritingLine) {
+    TextScreen& screen = toolkit_.Screen();
+    screen.WriteText("Writing ");
+    screen.WriteNumber(count);
+    screen.WriteText(" records.");
+    screen.NewLine();
+  }
   for (int k = 0; k <= count; ++k) file.WriteRecord(table_.MenuItems[k], OnFailure::kStop);
   file.Close(OnFailure::kStop);
+}
+
+void MenuFiles::AppendMenuItem(const MenuItem& item) {
+  UpdateLock lock(files_, runtime_, kMenuFileName);
+  ReadMenuFile();
+  if (table_.ItemCount >= MenuTable::kMaxItems) return;
+  ++table_.ItemCount;
+  table_.MenuItems[static_cast<std::size_t>(table_.ItemCount)] = item;
+  WriteMenuFile();
+}
+
+bool MenuFiles::ChangeMenuItem(int16_t n, void (*assign)(MenuItem&, std::string_view),
+                               std::string_view text) {
+  UpdateLock lock(files_, runtime_, kMenuFileName);
+  ReadMenuFile();
+  if (n < 1 || n > table_.ItemCount) return false;
+  assign(table_.MenuItems[static_cast<std::size_t>(n)], text);
+  StoreMenuFile(Report::kSilent);
+  return true;
 }
 
 void MenuFiles::ReadEditorFile() {
@@ -79,6 +105,9 @@ void MenuFiles::ReadEditorFile() {
 }
 
 void MenuFiles::WriteEditorFile() {
+  // The setting is the whole file, so nothing of it needs reading first; the lock
+  // keeps two nodes' rewrites apart all the same.
+  UpdateLock lock(files_, runtime_, kEditorFileName);
   TextFile file(files_, runtime_, std::string(kEditorFileName));
   file.Rewrite(OnFailure::kStop);
   toolkit_.Screen().ClearArea();

@@ -76,12 +76,23 @@ class MenuFiles {
   // "Writing n records." at the cursor. A failure to create, write or close is a
   // run-time stop; the file that was there stays whole.
   void WriteMenuFile();
+  // Appends one item to the file as the other nodes left it: under the file's
+  // lock the table is loaded again, the item appended and the file written as
+  // WriteMenuFile writes it. When the file already holds ten items nothing is
+  // written. Either way the table then holds the file as it is now.
+  void AppendMenuItem(const MenuItem& item);
+  // Changes one field of item n in the file as the other nodes left it: under the
+  // file's lock the table is loaded again, the field set in slot n and the file
+  // written whole, silently. False, with nothing written, when the file no longer
+  // holds item n.
+  bool ChangeMenuItem(int16_t n, void (*assign)(MenuItem&, std::string_view),
+                      std::string_view text);
   // Loads the editor setting. No openable pelmorix.edt: the notice, then the end
   // of the program with exit code 0; a file that does not open for reading: the
   // notice, and the setting keeps its values.
   void ReadEditorFile();
-  // Writes the two lines of pelmorix.edt after blanking the current text area. A
-  // failure to create, write or close is a run-time stop.
+  // Writes the two lines of pelmorix.edt after blanking the current text area,
+  // under the file's lock. A failure to create, write or close is a run-time stop.
   void WriteEditorFile();
   // The editor notice window with the text for 1.5 s.
   void ShowEditorNotice(std::string_view text);
@@ -90,6 +101,9 @@ class MenuFiles {
   static void OpenEditorNotice(Toolkit& toolkit);
 
  private:
+  enum class Report { kWritingLine, kSilent };
+  void StoreMenuFile(Report report);
+
   DosFiles& files_;
   Runtime& runtime_;
   Toolkit& toolkit_;

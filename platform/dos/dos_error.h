@@ -20,6 +20,8 @@ enum class DosError : uint16_t {
   kInvalidAccess = 12,
   kInvalidDrive = 15,
   kNotSameDevice = 17,
+  // A file that another process holds (on DOS, one opened in a denying mode).
+  kSharingViolation = 32,
   kDiskRead = 100,
   kDiskWrite = 101,
   kFileNotOpen = 103,

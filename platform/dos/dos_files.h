@@ -95,6 +95,12 @@ class DosFiles {
   virtual DosResult<DosHandle> Duplicate(DosHandle handle) = 0;
   // 68h: flushes the file to the disk.
   virtual DosError Commit(DosHandle handle) = 0;
+  // For a data file that several nodes read, change and write whole: an exclusive
+  // lock on that name, held until the handle is closed, taken when another holder
+  // lets go (DOS networks do this with a deny-write open under SHARE). While it is
+  // held, nobody else rewrites or erases the file, so what is read now is what the
+  // change applies to. The handle is for Close only.
+  virtual DosResult<DosHandle> LockForUpdate(std::string_view name) = 0;
 };
 
 }  // namespace pelmorix

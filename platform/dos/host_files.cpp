@@ -1,15 +1,14 @@
 #include "platform/dos/host_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 #include "platform/dos/host_errno.h"
+#include "platform/dos/host_locks.h"
 
 namespace pelmorix {
 namespace {
@@ -21,10 +20,6 @@ std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
 }
 
 bool OwnerMayWrite(const struct stat& info) {
@@ -51,6 +46,36 @@ std::optional<std::string> FinalTarget(std::string path) {
   }
   errno = ELOOP;
   return std::nullopt;
+}
+
+// As under SHARE, a file that another process holds locked (a shell's swap file)
+// is not deleted. The lock is taken for the unlink, so that no process takes the
+// file between the test and the removal.
+DosError DeleteUnlessHeld(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | kOpenFlags);
+  if (fd >= 0) {
+    struct stat info {};
+    bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (plain && TryLockWhole(fd) == LockTry::kBusy) {
+      close(fd);
+      return DosError::kSharingViolation;
+    }
+  }
+  DosError error =
+      unlink(path.c_str()) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kName);
+  if (fd >= 0) close(fd);
+  return error;
+}
+
+// The lock on a private file while it is held. One that another process holds
+// is its own (a shell's image is in it); one that nobody holds is a leftover of a
+// process that was killed, and ours now. A name that the process letting go of
+// it removed between the open and the lock is refused this time, as a held one.
+DosError HoldPrivate(const std::string& path, int fd) {
+  LockTry locked = TryLockWhole(fd);
+  if (locked == LockTry::kFailed) return DosErrorFromErrno(errno, HostCall::kCreate);
+  if (locked == LockTry::kBusy || !NamesOpenFile(path, fd)) return DosError::kSharingViolation;
+  return DosError::kNone;
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -182,19 +207,20 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   if (exists && (S_ISDIR(old.st_mode) || !OwnerMayWrite(old))) {
     return {{}, DosError::kAccessDenied};
   }
-  RemoveStaleTemporaries(*target);
-  std::string temporary = DirectoryOf(*target) + "/." + BaseOf(*target) + ".new-" +
-                          std::to_string(getpid()) + "-" + std::to_string(temporaries_made_++);
-  int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
+  // Made with no more than the old file's permissions from its first moment, then
+  // given them whole where the umask took some away; a new file gets 0666 less
+  // the umask, as any created file does.
+  mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+  std::string temporary;
+  int fd = CreateUnpredictable(*target, mode, temporary);
   if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
   ClearNonBlocking(fd);
-  // The new file takes the place of the old one with its permissions and, where
-  // allowed, its owner.
+  // The new file takes the place of the old one with its owner where allowed.
   if (exists) {
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
       (void)!fchown(fd, old.st_uid, old.st_gid);
     }
-    fchmod(fd, old.st_mode & 07777);
+    fchmod(fd, mode);
   }
   struct stat made {};
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &made) == 0) {
@@ -220,6 +246,10 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
     close(fd);
     return {{}, DosError::kAccessDenied};
   }
+  if (DosError held = HoldPrivate(path, fd); held != DosError::kNone) {
+    close(fd);
+    return {{}, held};
+  }
   if (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0) {
     DosError error = DosErrorFromErrno(errno, HostCall::kCreate);
     close(fd);
@@ -229,26 +259,47 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
 }
 
 void HostFiles::RemoveStaleTemporaries(const std::string& target) {
-  std::string prefix = "." + BaseOf(target) + ".new-";
+  std::string prefix = TemporaryPrefix(target);
   std::string directory = DirectoryOf(target);
   for (const std::string& entry : drives_.Lookup().List(directory)) {
     if (!entry.starts_with(prefix)) continue;
     std::string full = directory + "/" + entry;
-    pid_t pid = static_cast<pid_t>(std::strtol(entry.c_str() + prefix.size(), nullptr, 10));
     bool ours_open = false;
     for (const std::optional<OpenFile>& file : handles_) {
       ours_open = ours_open || (file && file->temporary == full);
     }
-    // Ours and not open, or of a process that is gone: left by an ended run.
-    bool stale = pid == getpid() ? !ours_open : (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH);
-    if (stale) unlink(full.c_str());
+    if (!ours_open) unlink(full.c_str());
   }
+}
+
+DosResult<DosHandle> HostFiles::LockForUpdate(std::string_view name) {
+  DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
+  if (!resolved.Ok()) return {0, resolved.error};
+  if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
+  // The lock lies beside the file that a rewrite replaces: a link's target.
+  std::optional<std::string> target = FinalTarget(resolved.value.host_path);
+  if (!target) return {0, DosErrorFromErrno(errno, HostCall::kCreate)};
+  std::string lock_file;
+  int fd = HoldUpdateLock(*target, kUpdateLockWait, lock_file);
+  if (fd == -2) return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
+  if (fd < 0) {
+    return {0, errno == EAGAIN ? DosError::kAccessDenied
+                               : DosErrorFromErrno(errno, HostCall::kCreate)};
+  }
+  RemoveStaleTemporaries(*target);
+  OpenFile lock{fd, OpenAccess::kRead, {}, {}};
+  lock.lock_file = std::move(lock_file);
+  return Add(std::move(lock));
 }
 
 DosError HostFiles::Finish(OpenFile& file, bool complete) {
   if (file.fd < 0) return DosError::kNone;
   int fd = file.fd;
   file.fd = -1;
+  if (!file.lock_file.empty()) {
+    LetGoUpdateLock(fd, file.lock_file);
+    return DosError::kNone;
+  }
   if (file.temporary.empty()) {
     return close(fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kClose);
   }
@@ -349,6 +400,7 @@ DosError HostFiles::Delete(std::string_view name) {
   if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !OwnerMayWrite(info))) {
     return DosError::kAccessDenied;
   }
+  if (S_ISREG(info.st_mode)) return DeleteUnlessHeld(path);
   return unlink(path.c_str()) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kName);
 }
 

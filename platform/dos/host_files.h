@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,9 @@ namespace pelmorix {
 // devices.
 inline constexpr int kDosHandleLimit = 20;
 inline constexpr DosHandle kFirstFileHandle = 5;
+// Another node holds a data file's lock for the milliseconds of one rewrite; a
+// wait this long means it is stuck, and the rewrite is refused.
+inline constexpr std::chrono::milliseconds kUpdateLockWait{10000};
 
 // The DOS file services on POSIX files.
 //
@@ -24,9 +28,22 @@ inline constexpr DosHandle kFirstFileHandle = 5;
 // - Hidden, system and archive attributes have no host meaning: accepted, ignored.
 // - Host descriptors are close-on-exec: a child gets no handle of its parent.
 // - A file created with kReplaceWhenClosed is written under a temporary name
-//   beside its target (".NAME.new-PID-N") and renamed over it on close; other
-//   handles on the same name see the old file until then. After a failed write
-//   the close drops it and gives that write's error: DOS would leave a cut file.
+//   beside its target (".NAME.new-" and 16 random hex digits, made exclusively)
+//   and renamed over it on close; other handles on the same name see the old
+//   file until then. After a failed write the close drops it and gives that
+//   write's error: DOS would leave a cut file.
+// - LockForUpdate locks ".NAME.lock" beside the file, which stays while the file
+//   itself is replaced, and removes it again when closed; it waits up to
+//   kUpdateLockWait for another node to let go, then gives error 5. Where no lock
+//   file can be made (a directory this user may not write) the handle locks
+//   nothing, and the rewrite meets the same refusal. Temporaries found beside
+//   the file once the lock is held are of a rewrite that died: every rewrite
+//   holds that lock while its temporary exists.
+// - The swap file (kPrivate) is locked while its handle is open; one that another
+//   process holds cannot be created (error 32) nor deleted (error 32), as under
+//   SHARE. One that nobody holds (left by a process that was killed) is taken over.
+// - Locks are fcntl record locks: a network file system honours them, and they go
+//   with a process that dies.
 // - A write of no bytes writes nothing (DOS would cut the file there); nothing
 //   in the programs relies on that.
 class HostFiles : public DosFiles {
@@ -54,6 +71,7 @@ class HostFiles : public DosFiles {
   DosError SetAttributes(std::string_view name, uint16_t attributes) override;
   DosResult<DosHandle> Duplicate(DosHandle handle) override;
   DosError Commit(DosHandle handle) override;
+  DosResult<DosHandle> LockForUpdate(std::string_view name) override;
 
   // Handles open now.
   int OpenCount() const;
@@ -65,6 +83,8 @@ class HostFiles : public DosFiles {
     // For a replacement: the temporary being written and the file it replaces.
     std::string temporary;
     std::string target;
+    // For an update lock: its lock file, removed when it is let go.
+    std::string lock_file{};
     // A write that failed: the replacement is incomplete and must never go in place.
     DosError failed = DosError::kNone;
   };
@@ -76,14 +96,14 @@ class HostFiles : public DosFiles {
   DosResult<OpenFile> CreateInPlace(const std::string& host_path, uint16_t attributes);
   DosResult<OpenFile> CreateReplacement(const std::string& host_path, uint16_t attributes);
   DosResult<OpenFile> CreatePrivate(const std::string& host_path);
-  // Temporaries of earlier runs that ended before their close (a killed process).
+  // Temporaries of rewrites that ended before their close (a killed process),
+  // removed while the update lock is held, when no other rewrite can be running.
   void RemoveStaleTemporaries(const std::string& target);
   DosError Finish(OpenFile& file, bool complete);
 
   HostDrives& drives_;
   DevicePresent ems_present_;
   std::vector<std::optional<OpenFile>> handles_;
-  uint64_t temporaries_made_ = 0;
 };
 
 }  // namespace pelmorix

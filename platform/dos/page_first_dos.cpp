@@ -68,6 +68,12 @@ DosError PageFirstDos::Commit(DosHandle handle) {
   return files_.Commit(handle);
 }
 
+// Showing first matters most here: the lock may wait for another node.
+DosResult<DosHandle> PageFirstDos::LockForUpdate(std::string_view name) {
+  show_page_();
+  return files_.LockForUpdate(name);
+}
+
 // The drive services that only report what is known touch no disk: no showing.
 int PageFirstDos::CurrentDrive() {
   return drives_.CurrentDrive();

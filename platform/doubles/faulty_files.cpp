@@ -83,6 +83,10 @@ DosResult<uint32_t> FaultyFiles::Seek(DosHandle handle, int64_t offset, SeekOrig
 }
 
 DosError FaultyFiles::Close(DosHandle handle) {
+  if (handles_.contains(handle) && handles_[handle].lock) {
+    handles_.erase(handle);
+    return inner_.Close(handle);
+  }
   std::string name = HandleName(handle);
   bool replacing = handles_.contains(handle) && handles_[handle].replacing;
   DosError error = Injected(FileCall::kClose, name);
@@ -139,6 +143,15 @@ DosError FaultyFiles::Commit(DosHandle handle) {
     return error;
   }
   return inner_.Commit(handle);
+}
+
+DosResult<DosHandle> FaultyFiles::LockForUpdate(std::string_view name) {
+  if (DosError error = Injected(FileCall::kLock, name); error != DosError::kNone) {
+    return {0, error};
+  }
+  DosResult<DosHandle> locked = inner_.LockForUpdate(name);
+  if (locked.Ok()) handles_[locked.value] = Tracked{std::string(name), false, true};
+  return locked;
 }
 
 }  // namespace pelmorix

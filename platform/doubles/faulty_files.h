@@ -23,8 +23,10 @@ enum class FileCall {
   kSetAttributes,
   kDuplicate,
   kCommit,
+  // Taking a data file's update lock; letting it go never fails.
+  kLock,
 };
-inline constexpr int kFileCallKinds = 11;
+inline constexpr int kFileCallKinds = 12;
 
 // Fault injection over the file services: passes every call to the real ones
 // unless a rule says it fails. A failing call does nothing, except a close, which
@@ -55,6 +57,7 @@ class FaultyFiles : public DosFiles {
   DosError SetAttributes(std::string_view name, uint16_t attributes) override;
   DosResult<DosHandle> Duplicate(DosHandle handle) override;
   DosError Commit(DosHandle handle) override;
+  DosResult<DosHandle> LockForUpdate(std::string_view name) override;
 
  private:
   struct Rule {
@@ -67,6 +70,7 @@ class FaultyFiles : public DosFiles {
   struct Tracked {
     std::string name;
     bool replacing = false;
+    bool lock = false;
   };
 
   // Counts the call and gives the error it is to fail with (kNone: it goes through).

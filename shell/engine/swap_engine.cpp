@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "shell/engine/image_digest.h"
+
 namespace pelmorix {
 
 namespace {
@@ -103,9 +105,11 @@ void CopyInFromEms(ResidentArea& area, ExpandedMemory& ems, std::byte* boundary,
   ems.RestorePageMap(area.HandleCopy);
 }
 
-// The image back from the swap file; a failed seek or a short read loses the
-// image and ends the program at once (254).
-void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary, Runtime& runtime) {
+// The image back from the swap file; a failed seek, a short read, or an image
+// that is not the one written (its digest differs) loses the image and ends the
+// program at once (254).
+void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary,
+                    uint64_t written_digest, Runtime& runtime) {
   if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) runtime.Terminate(254);
   for (std::size_t block = 0; area.Remaining > 0; ++block) {
     std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kFileBlockBytes);
@@ -113,6 +117,11 @@ void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary, Ru
         files.Read(area.FileCopy, std::span(boundary + SwapEngine::kFileBlockBytes * block, n));
     if (!got.Ok() || got.value < n) runtime.Terminate(254);
     area.Remaining -= static_cast<uint32_t>(n);
+  }
+  // A file altered, cut and refilled, or written over by another process: the
+  // same end as one that cannot be read back, before anything of it is used.
+  if (ImageDigest(std::span<const std::byte>(boundary, area.SizeCopy)) != written_digest) {
+    runtime.Terminate(254);
   }
 }
 
@@ -244,11 +253,17 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
 
   CopyNamesIn(area, program_path, command_line);
 
+  // What the image is, kept on the host's stack, outside the image: the swap file
+  // lies in a directory that other processes share, and what comes back from it
+  // runs only if it is the image written.
+  uint64_t image_digest = 0;
   bool swapped_out = false;
-  if (in_ems)
+  if (in_ems) {
     swapped_out = CopyOutToEms(area, *services.ems, boundary, frame);
-  else if (in_file)
+  } else if (in_file) {
+    image_digest = ImageDigest(std::span<const std::byte>(boundary, area.SizeCopy));
     swapped_out = CopyOutToFile(area, services.files, boundary);
+  }
   if (!swapped_out) return area.Result;
 
   // The block up to the end of the image, in paragraphs. On the host Grow gives the
@@ -275,7 +290,7 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   if (area.ImagePlace == 1)
     CopyInFromEms(area, *services.ems, boundary, frame, services.runtime);
   else
-    CopyInFromFile(area, services.files, boundary, services.runtime);
+    CopyInFromFile(area, services.files, boundary, image_digest, services.runtime);
   return area.Result;
 }
 

@@ -1,5 +1,5 @@
 // The swap out and back in of each route, beside a plain memcpy and a plain write and
-// read of the same size; the block's shrink and grow alone; a whole launch without
+// read of the same size; the file route's image check alone and as its share; the block's shrink and grow alone; a whole launch without
 // its pause; the memory held while a child runs. Run by hand:
 //   build-perf/tests/bench/swap_bench
 //
@@ -22,6 +22,7 @@
 #include "platform/doubles/scripted_console.h"
 #include "platform/video/text_screen.h"
 #include "screen/toolkit.h"
+#include "shell/engine/image_digest.h"
 #include "shell/shell_launcher.h"
 #include "tests/shell/engine_rig.h"
 
@@ -122,6 +123,19 @@ struct PlainIoBaseline {
   int fd;
 };
 
+// The file route's image check alone: the digest taken at the swap-out and again
+// at the swap-in.
+struct DigestTwice {
+  explicit DigestTwice(std::size_t size_bytes) : size(size_bytes), image(size_bytes) {}
+  void operator()() {
+    std::span<const std::byte> bytes(image.data(), size);
+    benchmark::DoNotOptimize(ImageDigest(bytes));
+    benchmark::DoNotOptimize(ImageDigest(bytes));
+  }
+  std::size_t size;
+  Pages image;
+};
+
 enum class Route { kEms, kFile };
 enum class Run { kCopies, kWhole };
 
@@ -165,6 +179,9 @@ void SwapRoundTrip(benchmark::State& bench, Route route, Run run) {
     bench.counters["x_memcpy"] = route_ns / BestNs(MemcpyBaseline(size_bytes));
   } else {
     bench.counters["x_plain_io"] = route_ns / BestNs(PlainIoBaseline(size_bytes));
+    // The image check of the file route, one digest out and one in, as a share of
+    // the whole round trip.
+    bench.counters["check_pct"] = 100 * BestNs(DigestTwice(size_bytes)) / route_ns;
   }
   if (run == Run::kWhole) {
     bench.counters["rss_idle_KiB"] = static_cast<double>(rss_idle_kib);
@@ -195,6 +212,12 @@ void BM_PlainWriteRead(benchmark::State& bench) {
   PlainIoBaseline round_trip(static_cast<std::size_t>(bench.range(0)));
   for (auto _ : bench) round_trip();
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * round_trip.size * 2));
+}
+
+void BM_ImageCheck(benchmark::State& bench) {
+  DigestTwice check(static_cast<std::size_t>(bench.range(0)));
+  for (auto _ : bench) check();
+  bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * check.size * 2));
 }
 
 // The arena's shrink and grow alone, with the one touch per page that the swap-in
@@ -241,6 +264,7 @@ BENCHMARK(BM_EmsWhole)->Apply(Sizes);
 BENCHMARK(BM_FileWhole)->Apply(Sizes);
 BENCHMARK(BM_Memcpy)->Apply(Sizes);
 BENCHMARK(BM_PlainWriteRead)->Apply(Sizes);
+BENCHMARK(BM_ImageCheck)->Apply(Sizes);
 BENCHMARK(BM_ShrinkGrow)->Apply(Sizes);
 BENCHMARK(BM_LaunchBeyondPause);
 

@@ -232,6 +232,71 @@ TEST(MessageFile, DeleteWithYRemovesTheFileAnyOtherKeyCancels) {
   }
 }
 
+// A second notepad on the same directory, with its own file services.
+struct OtherNotepad {
+  explicit OtherNotepad(NotepadRig& rig) : messages(files, rig.runtime, rig.screen) {}
+  HostDrives drives{""};
+  HostFiles files{drives, [] { return false; }};
+  MessageFile messages;
+};
+
+Note NoteOf(const std::string& text) {
+  Note note;
+  note.Text.Assign(text);
+  note.Topic.Assign(text);
+  return note;
+}
+
+// Each change is made to the file as it is when it is made: a note that another
+// node added since this one read the file stays, through an added note and
+// through Delete, and the table shows the file as it is afterwards.
+TEST(MessageFile, ANoteAddedByAnotherNodeMeanwhileIsKept) {
+  NotepadRig rig;
+  rig.Write("pelmorix.msg", TwoNotes());
+  MessageFile& mine = rig.notepad.Messages();
+  mine.ReadNoteFile();
+  OtherNotepad other(rig);
+  other.messages.ReadNoteFile();
+
+  other.messages.AddNoteToFile(NoteOf("theirs"));
+  rig.screen.ClearArea();
+  mine.AddNoteToFile(NoteOf("mine"));
+  ASSERT_EQ(mine.NoteCount, 4);
+  EXPECT_EQ(mine.NoteTable[3].Text.View(), "theirs");
+  EXPECT_EQ(mine.NoteTable[4].Text.View(), "mine");
+  EXPECT_EQ(RowText(rig.page, 1, 1, 18), "Writing 4 records.");
+
+  // Delete erases the four notes seen here; the one added meanwhile stays.
+  other.messages.AddNoteToFile(NoteOf("later"));
+  mine.EraseNoteFile();
+  mine.ReadNoteFile();
+  ASSERT_EQ(mine.NoteCount, 1);
+  EXPECT_EQ(mine.NoteTable[1].Text.View(), "later");
+  EXPECT_EQ(rig.File().size(), 2u * 312);
+  EXPECT_FALSE(rig.runtime.ErrorPending());
+
+  // With nothing added meanwhile the file goes.
+  mine.EraseNoteFile();
+  mine.ReadNoteFile();
+  EXPECT_EQ(mine.NoteCount, 0);
+  EXPECT_EQ(rig.dir.EntryCount(), 0);
+}
+
+// The file holds ten notes when the note is to be added: nothing is written, as
+// with ten notes in the table, and the table shows the ten.
+TEST(MessageFile, ANoteForAFileThatFilledUpMeanwhileWritesNothing) {
+  NotepadRig rig;
+  rig.Write("pelmorix.msg", MessageFileOf(9));
+  MessageFile& mine = rig.notepad.Messages();
+  mine.ReadNoteFile();
+  rig.Write("pelmorix.msg", MessageFileOf(10));
+  VideoPage before = rig.page;
+  mine.AddNoteToFile(NoteOf("eleventh"));
+  EXPECT_EQ(rig.File(), MessageFileOf(10));
+  EXPECT_EQ(mine.NoteCount, 10);
+  EXPECT_EQ(rig.page, before);
+}
+
 TEST(MessageFile, AFailedEraseEmptiesTheTableAllTheSame) {
   NotepadRig rig;
   rig.Write("pelmorix.msg", TwoNotes());
@@ -254,7 +319,8 @@ TEST(MessageFile, AFailedRewriteStopsWithItsCodeAndTheOldFileStaysWhole) {
   } rows[] = {
       {"create refused", FileCall::kCreate, 1, DosError::kAccessDenied, "rewrite"},
       {"the second record not written", FileCall::kWrite, 2, DosError::kDiskWrite, "write"},
-      {"the close after writing fails", FileCall::kClose, 2, DosError::kDiskWrite, "close"},
+      // The first two closes end the reads at the start and just before the write.
+      {"the close after writing fails", FileCall::kClose, 3, DosError::kDiskWrite, "close"},
       {"the new file cannot be put in place", FileCall::kRename, 1, DosError::kAccessDenied,
        "close"},
   };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/engine/image_digest.h"
 #include "tests/shell/engine_rig.h"
 
 namespace pelmorix {
@@ -251,6 +252,24 @@ TEST(SwapEngineTest, FailureTable) {
          });
        },
        -1, 254, true},
+      // Another process writing the file: the image read back is not the one written,
+      // and it is never run.
+      {"one byte of the swap file changed while the child ran", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           std::fstream file(rig.dir / "SWAP.$$$", std::ios::in | std::ios::out | std::ios::binary);
+           file.seekp(kImage / 2);
+           file.put('\x5A');
+         });
+       },
+       -1, 254, true},
+      {"the swap file cut and filled with another image of the same size", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           rig.dir.Write("SWAP.$$$", std::string(kImage, 'z'));
+         });
+       },
+       -1, 254, true},
   };
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -394,6 +413,29 @@ TEST(SwapEngineTest, ResidentAreaLayout) {
   EXPECT_EQ(+area.ParameterBlock.FirstFcb.Offset, offsetof(ResidentArea, FirstFcb));
   EXPECT_EQ(+area.ParameterBlock.SecondFcb.Offset, offsetof(ResidentArea, SecondFcb));
   EXPECT_EQ(+area.PathPointer.Offset, offsetof(ResidentArea, ProgramPath));
+}
+
+// The image check: any changed bit, a byte less, or two bytes swapped gives
+// another digest, in the stripes and in the tail alike.
+TEST(ImageDigestTest, EveryChangeOfContentOrSizeShows) {
+  for (std::size_t size : {1u, 7u, 8u, 31u, 63u, 64u, 65u, 100u, 4099u}) {
+    SCOPED_TRACE(size);
+    std::vector<std::byte> image(size);
+    for (std::size_t k = 0; k < size; ++k) image[k] = static_cast<std::byte>(k * 37 + 11);
+    const uint64_t digest = ImageDigest(image);
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      for (int bit = 0; bit < 8; ++bit) {
+        image[at] ^= std::byte{static_cast<uint8_t>(1 << bit)};
+        EXPECT_NE(ImageDigest(image), digest) << "byte " << at << " bit " << bit;
+        image[at] ^= std::byte{static_cast<uint8_t>(1 << bit)};
+      }
+    }
+    EXPECT_NE(ImageDigest(std::span(image).first(size - 1)), digest);
+    if (size >= 2) {
+      std::swap(image[0], image[size - 1]);
+      EXPECT_NE(ImageDigest(image), digest);
+    }
+  }
 }
 
 }  // namespace

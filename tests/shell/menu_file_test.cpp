@@ -248,6 +248,71 @@ TEST_F(MenuFileTest, NoEditorFileShowsTheNoticeAndEnds) {
 
 // On a full disk the run-time stop ends the program with its code and the file
 // that was there is still whole.
+// A second node on the same directory: its own file services, table and editor.
+struct OtherNode {
+  explicit OtherNode(MenuFileTest& test) : menu_files{files, test.runtime, test.toolkit, table, editor} {}
+  HostDrives drives{""};
+  HostFiles files{drives, [] { return false; }};
+  MenuTable table;
+  EditorSetting editor;
+  MenuFiles menu_files;
+};
+
+// Each change is made to the file as it is when it is made, so what another node
+// wrote since this one read the file stays, and the table shows the file after.
+TEST_F(MenuFileTest, AnAppendOrAFieldChangeKeepsWhatAnotherNodeWroteMeanwhile) {
+  Append(2);
+  menu_files.WriteMenuFile();
+  OtherNode other(*this);
+  other.menu_files.ReadMenuFile();
+  menu_files.ReadMenuFile();
+
+  // Both append, one after the other, each from its own table of two items.
+  other.menu_files.AppendMenuItem(Item(7));
+  screen.ClearArea();
+  menu_files.AppendMenuItem(Item(8));
+  ASSERT_EQ(table.ItemCount, 4);
+  EXPECT_EQ(table.MenuItems[3].ExeName.View(), "PROG7.EXE");
+  EXPECT_EQ(table.MenuItems[4].ExeName.View(), "PROG8.EXE");
+  EXPECT_EQ(RowText(page, 1, 1, 18), "Writing 4 records.");
+
+  // Both change record 1: the other node its menu name, this one its path.
+  auto set_name = [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); };
+  auto set_path = [](MenuItem& item, std::string_view text) { item.Path.Assign(text); };
+  EXPECT_TRUE(other.menu_files.ChangeMenuItem(1, set_name, "Renamed"));
+  EXPECT_TRUE(menu_files.ChangeMenuItem(1, set_path, "D:\\NEW"));
+  OtherNode reader(*this);
+  reader.menu_files.ReadMenuFile();
+  ASSERT_EQ(reader.table.ItemCount, 4);
+  EXPECT_EQ(reader.table.MenuItems[1].MenuName.View(), "Renamed");
+  EXPECT_EQ(reader.table.MenuItems[1].Path.View(), "D:\\NEW");
+  EXPECT_EQ(reader.table.MenuItems[1].ExeName.View(), "PROG1.EXE");
+  EXPECT_EQ(reader.table.MenuItems[4].ExeName.View(), "PROG8.EXE");
+  EXPECT_EQ(dir.EntryCount(), 1);
+
+  // A record that the file no longer holds is not written.
+  dir.Write("pelmorix.dat", MenuFileBytes(1, 0, 1));
+  const std::string one_item = dir.Read("pelmorix.dat");
+  EXPECT_FALSE(menu_files.ChangeMenuItem(3, set_name, "Gone"));
+  EXPECT_EQ(dir.Read("pelmorix.dat"), one_item);
+}
+
+// The file holds ten items when the append comes: the table's full-table rule
+// holds, nothing is written, and the table shows the ten.
+TEST_F(MenuFileTest, AnAppendToAFileThatFilledUpMeanwhileWritesNothing) {
+  Append(9);
+  menu_files.WriteMenuFile();
+  menu_files.ReadMenuFile();
+  dir.Write("pelmorix.dat", MenuFileBytes(10, 0, 10));
+  const std::string ten = dir.Read("pelmorix.dat");
+  screen.ClearArea();
+  VideoPage before = page;
+  menu_files.AppendMenuItem(Item(11));
+  EXPECT_EQ(dir.Read("pelmorix.dat"), ten);
+  EXPECT_EQ(table.ItemCount, 10);
+  EXPECT_EQ(page, before);
+}
+
 TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
   TempDir dir;
   std::string mount_point = dir / "small";

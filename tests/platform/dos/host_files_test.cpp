@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -313,20 +317,172 @@ TEST_F(HostFilesTest, AReplacedSymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_EQ(tmp_.EntryCount("real"), 1);
 }
 
-TEST_F(HostFilesTest, ATemporaryLeftByAnEndedProcessGoesAtTheNextReplacement) {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
+// Every rewrite holds the file's update lock while its temporary exists, so the
+// temporaries found once the lock is held are of rewrites that died, whatever
+// their process ids (other pid namespaces, other machines); a node without the
+// lock removes none.
+TEST_F(HostFilesTest, TemporariesOfADeadRewriteGoOnlyOnceTheUpdateLockIsHeld) {
   tmp_.Write("pelmorix.msg", "old");
-  std::string stale = ".pelmorix.msg.new-" + std::to_string(child) + "-0";
-  std::string ours_stale = ".pelmorix.msg.new-" + std::to_string(getpid()) + "-7";
-  tmp_.Write(stale, "cut");
-  tmp_.Write(ours_stale, "cut");
+  const std::string left = ".pelmorix.msg.new-00c0ffee00c0ffee";
+  const std::string old_style = ".pelmorix.msg.new-" + std::to_string(getpid()) + "-0";
+  tmp_.Write(left, "cut");
+  tmp_.Write(old_style, "cut");
   DosHandle h = files_.Create("pelmorix.msg", 0, CreateMode::kReplaceWhenClosed).value;
-  EXPECT_FALSE(tmp_.Exists(stale));
-  EXPECT_FALSE(tmp_.Exists(ours_stale));
+  EXPECT_TRUE(tmp_.Exists(left));
+  EXPECT_TRUE(tmp_.Exists(old_style));
   ASSERT_EQ(files_.Close(h), DosError::kNone);
+
+  DosResult<DosHandle> lock = files_.LockForUpdate("PELMORIX.MSG");
+  ASSERT_TRUE(lock.Ok());
+  EXPECT_FALSE(tmp_.Exists(left));
+  EXPECT_FALSE(tmp_.Exists(old_style));
+  EXPECT_TRUE(tmp_.Exists(".pelmorix.msg.lock"));
+  ASSERT_EQ(files_.Close(lock.value), DosError::kNone);
   EXPECT_EQ(tmp_.EntryCount(), 1);
+}
+
+// Temporary names cannot be guessed, so none can be planted in the way, and each
+// is made with no more than the old file's permissions from its first moment.
+TEST_F(HostFilesTest, TemporaryNamesAreUnpredictableAndHaveTheFinalModeFromTheStart) {
+  for (mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    tmp_.Write("pelmorix.msg", "old");
+    ASSERT_EQ(chmod((tmp_ / "pelmorix.msg").c_str(), mode), 0);
+    mode_t saved_umask = umask(022);
+    HostFiles other(drives_, nullptr);
+    DosHandle mine = files_.Create("pelmorix.msg", 0, CreateMode::kReplaceWhenClosed).value;
+    DosHandle theirs = other.Create("pelmorix.msg", 0, CreateMode::kReplaceWhenClosed).value;
+    umask(saved_umask);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp_.Path())) {
+      std::string name = entry.path().filename();
+      if (!name.starts_with(".pelmorix.msg.new-")) continue;
+      names.push_back(name);
+      EXPECT_EQ(name.size(), std::string(".pelmorix.msg.new-").size() + 16) << name;
+      EXPECT_EQ(Permissions(entry.path()), mode) << name;
+    }
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(files_.Close(mine), DosError::kNone);
+    EXPECT_EQ(other.Close(theirs), DosError::kNone);
+    EXPECT_EQ(Permissions(tmp_ / "pelmorix.msg"), mode);
+    EXPECT_EQ(tmp_.EntryCount(), 1);
+  }
+}
+
+// Two nodes are two opens, here two HostFiles of one process: the second waits
+// for the first to let go, then goes on at once.
+TEST_F(HostFilesTest, TheUpdateLockKeepsAnotherNodeWaitingUntilItIsLetGo) {
+  tmp_.Write("pelmorix.dat", "items");
+  HostFiles other(drives_, nullptr);
+  DosHandle held = files_.LockForUpdate("pelmorix.dat").value;
+  std::atomic<bool> other_holds = false;
+  std::chrono::steady_clock::time_point let_go;
+  std::thread waiter([&] {
+    DosResult<DosHandle> second = other.LockForUpdate("PELMORIX.DAT");
+    other_holds = second.Ok();
+    EXPECT_LT(std::chrono::steady_clock::now() - let_go, std::chrono::milliseconds(500));
+    other.Close(second.value);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(other_holds);
+  let_go = std::chrono::steady_clock::now();
+  files_.Close(held);
+  waiter.join();
+  EXPECT_TRUE(other_holds);
+  EXPECT_EQ(tmp_.EntryCount(), 1);
+}
+
+// A process killed while it holds the lock holds nothing: the lock goes with it
+// and its lock file is taken over.
+TEST_F(HostFilesTest, AnUpdateLockDiesWithItsProcess) {
+  tmp_.Write("pelmorix.msg", "notes");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    HostDrives drives("D=" + tmp_.Path());
+    drives.SelectDrive(kDriveD);
+    HostFiles files(drives, nullptr);
+    files.LockForUpdate("pelmorix.msg");
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  kill(holder, SIGKILL);
+  auto killed = std::chrono::steady_clock::now();
+  waitpid(holder, nullptr, 0);
+  DosResult<DosHandle> lock = files_.LockForUpdate("pelmorix.msg");
+  EXPECT_TRUE(lock.Ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(1));
+  files_.Close(lock.value);
+  EXPECT_EQ(tmp_.EntryCount(), 1);
+}
+
+// Something else planted under the lock file's name neither hangs nor blocks a
+// rewrite: the lock is then no lock, as where no lock file can be made at all.
+TEST_F(HostFilesTest, ALockFileNameTakenByAnythingButAPlainFileLocksNothing) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } rows[] = {
+      {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); }},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
+      {"a link to a file", [this](const std::string& path) {
+         tmp_.Write("elsewhere", "precious");
+         EXPECT_EQ(symlink((tmp_ / "elsewhere").c_str(), path.c_str()), 0);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    tmp_.Write("pelmorix.msg", "old");
+    const std::string lock_file = tmp_ / ".pelmorix.msg.lock";
+    row.plant(lock_file);
+    DosResult<DosHandle> lock = files_.LockForUpdate("pelmorix.msg");
+    ASSERT_TRUE(lock.Ok());
+    DosHandle h = files_.Create("pelmorix.msg", 0, CreateMode::kReplaceWhenClosed).value;
+    files_.Write(h, Bytes("new"));
+    EXPECT_EQ(files_.Close(h), DosError::kNone);
+    EXPECT_EQ(files_.Close(lock.value), DosError::kNone);
+    EXPECT_EQ(tmp_.Read("pelmorix.msg"), "new");
+    EXPECT_TRUE(tmp_.Exists(".pelmorix.msg.lock"));
+    if (tmp_.Exists("elsewhere")) {
+      EXPECT_EQ(tmp_.Read("elsewhere"), "precious");
+    }
+    std::filesystem::remove_all(lock_file);
+    std::filesystem::remove(tmp_ / "elsewhere");
+  }
+  EXPECT_EQ(tmp_.EntryCount(), 1);
+}
+
+// A swap file belongs to the shell that holds it: another can neither create
+// (truncate) it nor delete it, also after the commit closed a duplicate; once let
+// go, or left behind by a shell that is gone, it is taken over.
+TEST_F(HostFilesTest, AHeldSwapFileIsNeitherCreatedOverNorDeletedByAnother) {
+  HostFiles other(drives_, nullptr);
+  DosHandle mine = files_.Create("SWAP.$$$", 6, CreateMode::kPrivate).value;
+  files_.Write(mine, Bytes("my image"));
+  files_.Close(files_.Duplicate(mine).value);
+  DosResult<DosHandle> theirs = other.Create("swap.$$$", 6, CreateMode::kPrivate);
+  EXPECT_EQ(theirs.error, DosError::kSharingViolation);
+  EXPECT_EQ(other.Delete("SWAP.$$$"), DosError::kSharingViolation);
+  EXPECT_EQ(tmp_.Read("SWAP.$$$"), "my image");
+  EXPECT_EQ(other.OpenCount(), 0);
+
+  files_.Close(mine);
+  theirs = other.Create("SWAP.$$$", 6, CreateMode::kPrivate);
+  ASSERT_TRUE(theirs.Ok());
+  EXPECT_EQ(tmp_.Read("SWAP.$$$"), "");
+  // The first shell's exit deletes by name after its close: not the file now held.
+  EXPECT_EQ(files_.Delete("SWAP.$$$"), DosError::kSharingViolation);
+  EXPECT_TRUE(tmp_.Exists("SWAP.$$$"));
+  other.Close(theirs.value);
+  EXPECT_EQ(files_.Delete("SWAP.$$$"), DosError::kNone);
+  EXPECT_EQ(tmp_.EntryCount(), 0);
 }
 
 TEST_F(HostFilesTest, TheSwapFileIsPrivateAndNeverMadeThroughALink) {
