@@ -24,17 +24,17 @@ namespace pelmorix {
 
 namespace {
 
-// Keys typed ahead, found waiting when the program comes to read: the PC's
-// keyboard buffer holds 15 of them and drops the rest, so that a flood of input
-// is not replayed long after it was typed.
+// The PC's keyboard buffer holds 15 keys and drops what is typed beyond them. On
+// the host keys come in bursts: a program that takes them at once (a paste into a
+// line) gets them all, as if typed at its own pace; once it has been busy over a
+// key (a pause, a launch: longer than kBusyMs), what it holds or finds waiting
+// beyond 15 came into a full buffer and is dropped, so that a flood of input is
+// not replayed long after it was typed.
 constexpr std::size_t kKeyboardBufferKeys = 15;
-// Keys that come while the program waits are taken as they come, however fast
-// (a paste); beyond this many at once they are dropped, so that a flood cannot
+constexpr int64_t kBusyMs = 500;
+// Beyond this many at once keys are dropped all the same, so that a flood cannot
 // eat memory.
 constexpr std::size_t kMaxKeysAtOnce = 4096;
-// A program that takes longer than this over one key was busy: keys it still
-// holds beyond the buffer's 15 came into a full buffer.
-constexpr int64_t kBusyMs = 100;
 
 // What one look at the keyboard reads at most; the rest waits for the next look.
 constexpr std::size_t kMaxReadBytes = 64 * 1024;
@@ -369,12 +369,14 @@ void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
   } while (taken < kMaxReadBytes && poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN));
 }
 
+std::size_t CursesConsole::Room() {
+  if (NowMs() - last_taken_ms_ <= kBusyMs) return kMaxKeysAtOnce;
+  if (keys_.size() > kKeyboardBufferKeys) keys_.resize(kKeyboardBufferKeys);
+  return kKeyboardBufferKeys;
+}
+
 std::optional<KeyStroke> CursesConsole::WaitKey() {
-  // A burst that came while the program waited is as if typed at the program's
-  // own pace only while it takes its keys at once; once it is busy over one (a
-  // flood of Enter on a menu, each a launch), the rest beyond 15 is dropped.
-  if (keys_.size() > kKeyboardBufferKeys && NowMs() - last_taken_ms_ > kBusyMs)
-    keys_.resize(kKeyboardBufferKeys);
+  std::size_t room = Room();
   bool looked = false;
   for (;;) {
     if (!keys_.empty()) {
@@ -384,9 +386,9 @@ std::optional<KeyStroke> CursesConsole::WaitKey() {
       return key;
     }
     if (runtime_.EventPending()) return std::nullopt;
-    // First what was typed ahead, then what comes while waiting.
+    // First what was typed ahead, then what comes while waiting, all of it.
     if (!looked) {
-      Pump(0, kKeyboardBufferKeys);
+      Pump(0, room);
       looked = true;
     } else {
       Pump(-1, kMaxKeysAtOnce);
@@ -395,12 +397,12 @@ std::optional<KeyStroke> CursesConsole::WaitKey() {
 }
 
 bool CursesConsole::KeyWaiting() {
-  Pump(0, kKeyboardBufferKeys);
+  Pump(0, Room());
   return !keys_.empty();
 }
 
 void CursesConsole::FlushKeys() {
-  Pump(0, kKeyboardBufferKeys);
+  Pump(0, kMaxKeysAtOnce);
   keys_.clear();
   decoder_.Reset();
 }

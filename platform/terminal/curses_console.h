@@ -56,6 +56,9 @@ class CursesConsole : public ConsoleHost {
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
   void Pump(int timeout_ms, std::size_t capacity);
   void ReadTypedAhead(std::vector<KeyStroke>& keys);
+  // How many keys the buffer takes now, trimming it to the PC's 15 when the
+  // program has been busy since it last took one.
+  std::size_t Room();
   void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
 
   Runtime& runtime_;
