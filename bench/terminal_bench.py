@@ -12,7 +12,12 @@ encoding of each change (one cursor move per run of changed cells, one SGR where
 colours change, the characters in UTF-8) and of one pass over the first screen, and
 prints the ratios the bytes sent have to them.
 
-Usage: bench/terminal_bench.py [--runs N] [--no-install] [--termbench PATH]
+Last, under each terminal type of REPAINT_TERMS, the repaint after a child: the
+first line of Wc-Utils starts a stand-in that waits for Enter, and the bytes from
+that Enter on (the child's end and the shell's repaint) are set beside one pass
+over the page the shell shows again, read back through tmux under the same TERM.
+
+Usage: bench/terminal_bench.py [--runs N] [--no-install] [--termbench PATH] [--repaint-only]
 """
 
 import argparse
@@ -32,6 +37,10 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PEER_PACKAGES = ["dialog", "whiptail", "mc"]
+REPAINT_TERMS = ["xterm-256color", "screen-256color", "tmux-256color", "linux"]
+# The stand-in child: nothing on the screen, back to the shell at Enter.
+REPAINT_CHILD = "#!/bin/sh\nread -r answer\n"
+REPAINT_STEPS = ["wait:4600", "Enter#open", "Enter#launch", "wait:1500", "Enter#repaint"]
 MENU_ITEMS = [w for i in range(1, 11) for w in (str(i), f"item {i}")]
 
 # label, command, steps, quit keys. The title window stays 4 s: the first key waits.
@@ -157,6 +166,58 @@ def pelmorix_shortest():
         tmux.close()
 
 
+# ---------------------------------------------------------------- repaint after a child
+
+def repaint_directory(home):
+    directory = os.path.join(home, "repaint")
+    os.makedirs(directory, exist_ok=True)
+    child = os.path.join(directory, "makewild.exe")
+    with open(child, "w") as f:
+        f.write(REPAINT_CHILD)
+    os.chmod(child, 0o755)
+    return directory
+
+
+def repaint_bytes(termbench, term, runs, directory, home):
+    out = os.path.join(home, f"repaint-{term}.json")
+    command = [sys.executable, termbench, "--runs", str(runs), "--warmup", "1", "--term", term,
+               "--env", "HOME=" + home, "--label", f"repaint {term}", "--save", out,
+               "--cwd", directory, "--quit", "Esc", "--quit", "Q"]
+    subprocess.run(command + REPAINT_STEPS + ["--", PELMORIX], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        return median(json.load(f)["summary"]["keys"]["repaint"]["bytes"])
+
+
+def repaint_shortest(term, directory):
+    """One pass over the page shown again after the child, as tmux shows it."""
+    tmux = TmuxScreen(["sh", "-c", f"cd {directory} && exec {PELMORIX}"], term=term)
+    try:
+        tmux.wait_for(lambda s: s.text(1).startswith("      Wc-Utils") and s.cell(8, 1).bg == 7,
+                      timeout=10)
+        tmux.keys("Enter")
+        tmux.settle(quiet=0.3)
+        tmux.keys("Enter")
+        time.sleep(1.5)
+        tmux.keys("Enter")
+        time.sleep(0.3)
+        return shortest(None, tmux.settle(quiet=0.3))
+    finally:
+        tmux.close()
+
+
+def print_repaints(termbench, runs, home):
+    directory = repaint_directory(home)
+    print(f"\nRepaint after a child, 80 x 25, median of {runs} runs after one warm-up "
+          "(target: at most 1.1)\n")
+    print("| TERM | bytes sent | shortest | ratio |")
+    print("|---|---:|---:|---:|")
+    for term in REPAINT_TERMS:
+        sent = repaint_bytes(termbench, term, runs, directory, home)
+        best = repaint_shortest(term, directory)
+        print(f"| {term} | {fmt(sent)} | {fmt(best)} | {sent / best:.2f} |")
+
+
 # ---------------------------------------------------------------- table
 
 def fmt(value, digits=0):
@@ -170,12 +231,18 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-install", action="store_true", help="do not install the peers")
     parser.add_argument("--termbench", default="/work/shared/tools/termbench.py")
+    parser.add_argument("--repaint-only", action="store_true",
+                        help="only the repaint after a child, on each terminal type")
     args = parser.parse_args()
 
     build()
+    home = tempfile.mkdtemp(prefix="pelmorix-bench-")
+    if args.repaint_only:
+        print_repaints(args.termbench, args.runs, home)
+        shutil.rmtree(home, ignore_errors=True)
+        return
     if not args.no_install:
         install_peers()
-    home = tempfile.mkdtemp(prefix="pelmorix-bench-")
     results = {}
     for label, argv, steps, quit_keys in PROGRAMS:
         if shutil.which(argv[0]) is None and not os.path.exists(argv[0]):
@@ -217,6 +284,8 @@ def main():
         for k, name in [("first paint", "first paint (one pass)"), ("bar", "bar move"),
                         ("drop", "menu move"), ("open", "open"), ("close", "close")]:
             print(f"| {name} | {fmt(sent[k])} | {fmt(best[k])} | {sent[k] / best[k]:.2f} |")
+    if shutil.which("tmux"):
+        print_repaints(args.termbench, args.runs, home)
     shutil.rmtree(home, ignore_errors=True)
 
 

@@ -60,6 +60,10 @@ void RunShell(ProgramServices& services) {
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
+  // A fault's handler removes the swap file, as the exit handlers would.
+  files.WatchPrivateFiles([&signals = services.signals](const char* host_path) {
+    signals.SetFileToRemove(host_path);
+  });
   std::unique_ptr<HostLaunchLog> launch_log =
       HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
   HostProcess process(environment, drives, &services.signals, launch_log.get());

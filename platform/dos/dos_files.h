@@ -75,6 +75,31 @@ class DosFiles {
   virtual DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) = 0;
   // 40h: writes the bytes; a count below data.size() comes with an error.
   virtual DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) = 0;
+  // 40h for each piece in turn, as one host call where the host has one: the bytes
+  // written in all, with the error of the first piece that fails or is written
+  // short.
+  virtual DosResult<std::size_t> WriteBlocks(DosHandle handle,
+                                             std::span<const std::span<const std::byte>> pieces) {
+    DosResult<std::size_t> total;
+    for (std::span<const std::byte> piece : pieces) {
+      DosResult<std::size_t> written = Write(handle, piece);
+      total.value += written.value;
+      if (!written.Ok() || written.value < piece.size()) return {total.value, written.error};
+    }
+    return total;
+  }
+  // 3Fh for each piece in turn, likewise; it stops at the first piece read short
+  // (the end of the file).
+  virtual DosResult<std::size_t> ReadBlocks(DosHandle handle,
+                                            std::span<const std::span<std::byte>> pieces) {
+    DosResult<std::size_t> total;
+    for (std::span<std::byte> piece : pieces) {
+      DosResult<std::size_t> got = Read(handle, piece);
+      total.value += got.value;
+      if (!got.Ok() || got.value < piece.size()) return {total.value, got.error};
+    }
+    return total;
+  }
   // 42h: moves the file position and gives the new one from the start.
   virtual DosResult<uint32_t> Seek(DosHandle handle, int64_t offset, SeekOrigin origin) = 0;
   // 3Eh: closes the handle. For a file created with kReplaceWhenClosed this puts

@@ -2,19 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 
 #include "platform/dos/host_errno.h"
+#include "platform/dos/host_path_safety.h"
 #include "platform/dos/host_locks.h"
 
 namespace pelmorix {
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr int kMaxLinkDepth = 40;
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -30,22 +33,6 @@ bool OwnerMayWrite(const struct stat& info) {
 // plain file from here on.
 void ClearNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-}
-
-// The file a symbolic link finally names, even one that does not exist yet, so
-// that a rewrite replaces the target and the link stays a link.
-std::optional<std::string> FinalTarget(std::string path) {
-  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(PATH_MAX, '\0');
-    ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return std::nullopt;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
-  }
-  errno = ELOOP;
-  return std::nullopt;
 }
 
 // As under SHARE, a file that another process holds locked (a shell's swap file)
@@ -146,23 +133,34 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return {0, resolved.error};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  const std::string& path = resolved.value.host_path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
-  if (S_ISDIR(info.st_mode)) return {0, DosError::kAccessDenied};
+  PathUse use = access == OpenAccess::kRead ? PathUse::kRead : PathUse::kChange;
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, use);
+  if (!final_file.Ok()) return {0, final_file.error};
+  const FinalFile& file = final_file.value;
+  if (!file.exists) return {0, DosErrorFromErrno(ENOENT, HostCall::kOpen)};
+  // A directory, a FIFO or a device is no data file: refused as a failed open,
+  // before an open that could block or act on a device.
+  if (!S_ISREG(file.info.st_mode)) return {0, DosError::kAccessDenied};
   // Read-only on DOS is the missing owner write bit here, for root as well.
-  if (access != OpenAccess::kRead && !OwnerMayWrite(info)) return {0, DosError::kAccessDenied};
+  if (access != OpenAccess::kRead && !OwnerMayWrite(file.info)) return {0, DosError::kAccessDenied};
   int mode = access == OpenAccess::kRead    ? O_RDONLY
              : access == OpenAccess::kWrite ? O_WRONLY
                                             : O_RDWR;
-  int fd = open(path.c_str(), mode | kOpenFlags);
-  if (fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  // The links are followed already; a link put in the file's place since is refused.
+  int fd = open(file.path.c_str(), mode | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) {
+    if (errno == ELOOP) return {0, DosError::kAccessDenied};
+    return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
+  }
   ClearNonBlocking(fd);
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (!IsRegularFile(fd)) {
     close(fd);
     return {0, DosError::kAccessDenied};
   }
-  return Add(OpenFile{fd, access, {}, {}});
+  OpenFile opened{fd, access, {}, {}};
+  // Only plain files open, and each keeps its position here.
+  opened.position->kept = true;
+  return Add(std::move(opened));
 }
 
 DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attributes,
@@ -179,19 +177,32 @@ DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attribute
                                  ? CreateReplacement(path, attributes)
                                  : CreatePrivate(path);
   if (!made.Ok()) return {0, made.error};
+  made.value.position->kept = true;
   return Add(std::move(made.value));
 }
 
 DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
                                                         uint16_t attributes) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || !OwnerMayWrite(info))) {
+  DosResult<FinalFile> final_file = ResolveFinalFile(path, PathUse::kChange);
+  if (!final_file.Ok()) return {{}, final_file.error};
+  const FinalFile& file = final_file.value;
+  // Never a new file at a link's target, and nothing but a plain file truncated.
+  if (file.exists ? !S_ISREG(file.info.st_mode) || !OwnerMayWrite(file.info)
+                  : file.through_link) {
     return {{}, DosError::kAccessDenied};
   }
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenFlags, 0666);
-  if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP) return {{}, DosError::kAccessDenied};
+    return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
+  }
+  if (!IsRegularFile(fd)) {
+    close(fd);
+    return {{}, DosError::kAccessDenied};
+  }
   ClearNonBlocking(fd);
   // As on DOS, a file created read-only is read-only for later opens only.
+  struct stat info {};
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &info) == 0) {
     fchmod(fd, info.st_mode & 07555);
   }
@@ -200,19 +211,29 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
 
 DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& path,
                                                             uint16_t attributes) {
-  std::optional<std::string> target = FinalTarget(path);
-  if (!target) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
-  struct stat old {};
-  bool exists = stat(target->c_str(), &old) == 0;
-  if (exists && (S_ISDIR(old.st_mode) || !OwnerMayWrite(old))) {
+  DosResult<FinalFile> final_file = ResolveFinalFile(path, PathUse::kChange);
+  if (!final_file.Ok()) return {{}, final_file.error};
+  std::string target = final_file.value.path;
+  const struct stat& old = final_file.value.info;
+  bool exists = final_file.value.exists;
+  // A rewrite is refused where DOS refuses the write: a file this user could not
+  // write in place (another user's file in a shared directory, where renaming a
+  // new file over it would otherwise succeed), a read-only file, a directory or
+  // anything else that is not a plain file. A link with no file behind it gets no
+  // new file at its target.
+  if (exists ? !S_ISREG(old.st_mode) || !OwnerMayWrite(old) : final_file.value.through_link) {
     return {{}, DosError::kAccessDenied};
+  }
+  if (DosError refused = exists ? WritableInPlace(target) : DosError::kNone;
+      refused != DosError::kNone) {
+    return {{}, refused};
   }
   // Made with no more than the old file's permissions from its first moment, then
   // given them whole where the umask took some away; a new file gets 0666 less
   // the umask, as any created file does.
   mode_t mode = exists ? (old.st_mode & 07777) : 0666;
   std::string temporary;
-  int fd = CreateUnpredictable(*target, mode, temporary);
+  int fd = CreateUnpredictable(target, mode, temporary);
   if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
   ClearNonBlocking(fd);
   // The new file takes the place of the old one with its owner where allowed.
@@ -226,7 +247,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   if ((attributes & attribute::kReadOnly) != 0 && fstat(fd, &made) == 0) {
     fchmod(fd, made.st_mode & 07555);
   }
-  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(*target)},
+  return {OpenFile{fd, OpenAccess::kReadWrite, std::move(temporary), std::move(target)},
           DosError::kNone};
 }
 
@@ -255,6 +276,10 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
     close(fd);
     return {{}, error};
   }
+  if (private_watcher_) {
+    watched_private_ = path;
+    private_watcher_(path.c_str());
+  }
   return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
 }
 
@@ -276,17 +301,23 @@ DosResult<DosHandle> HostFiles::LockForUpdate(std::string_view name) {
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return {0, resolved.error};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  // The lock lies beside the file that a rewrite replaces: a link's target.
-  std::optional<std::string> target = FinalTarget(resolved.value.host_path);
-  if (!target) return {0, DosErrorFromErrno(errno, HostCall::kCreate)};
+  // The lock lies beside the file that a rewrite replaces: a link's target. A link
+  // that a rewrite may not follow gets no lock beside its target: the handle locks
+  // nothing, and the rewrite meets the refusal.
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, PathUse::kChange);
+  if (final_file.error == DosError::kAccessDenied) {
+    return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
+  }
+  if (!final_file.Ok()) return {0, final_file.error};
+  const std::string& target = final_file.value.path;
   std::string lock_file;
-  int fd = HoldUpdateLock(*target, kUpdateLockWait, lock_file);
+  int fd = HoldUpdateLock(target, kUpdateLockWait, lock_file);
   if (fd == -2) return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
   if (fd < 0) {
     return {0, errno == EAGAIN ? DosError::kAccessDenied
                                : DosErrorFromErrno(errno, HostCall::kCreate)};
   }
-  RemoveStaleTemporaries(*target);
+  RemoveStaleTemporaries(target);
   OpenFile lock{fd, OpenAccess::kRead, {}, {}};
   lock.lock_file = std::move(lock_file);
   return Add(std::move(lock));
@@ -296,21 +327,25 @@ DosError HostFiles::Finish(OpenFile& file, bool complete) {
   if (file.fd < 0) return DosError::kNone;
   int fd = file.fd;
   file.fd = -1;
+  // Other handles on the descriptor keep it open.
+  const bool last = file.position.use_count() == 1;
+  file.position.reset();
   if (!file.lock_file.empty()) {
-    LetGoUpdateLock(fd, file.lock_file);
+    if (last) LetGoUpdateLock(fd, file.lock_file);
     return DosError::kNone;
   }
+  auto close_last = [last](int descriptor) { return last ? close(descriptor) : 0; };
   if (file.temporary.empty()) {
-    return close(fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kClose);
+    return close_last(fd) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kClose);
   }
   // The new file goes in place only once all of it is on the disk.
   DosError error = DosError::kNone;
   if (!complete) {
-    close(fd);
+    close_last(fd);
   } else if (fsync(fd) != 0) {
     error = DosErrorFromErrno(errno, HostCall::kCommit);
-    close(fd);
-  } else if (close(fd) != 0) {
+    close_last(fd);
+  } else if (close_last(fd) != 0) {
     error = DosErrorFromErrno(errno, HostCall::kClose);
   } else if (rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     error = DosErrorFromErrno(errno, HostCall::kClose);
@@ -329,11 +364,14 @@ DosResult<std::size_t> HostFiles::Read(DosHandle handle, std::span<std::byte> bu
   if (file->fd < 0) return {0, DosError::kNone};
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = read(file->fd, buffer.data() + done, buffer.size() - done);
+    Position& at = *file->position;
+    ssize_t n = at.kept ? pread(file->fd, buffer.data() + done, buffer.size() - done, at.offset)
+                        : read(file->fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {done, DosErrorFromErrno(errno, HostCall::kRead)};
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    at.offset += n;
   }
   return {done, DosError::kNone};
 }
@@ -345,7 +383,9 @@ DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::b
   if (file->fd < 0) return {data.size(), DosError::kNone};
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = write(file->fd, data.data() + done, data.size() - done);
+    Position& at = *file->position;
+    ssize_t n = at.kept ? pwrite(file->fd, data.data() + done, data.size() - done, at.offset)
+                        : write(file->fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       DosError error = n < 0 ? DosErrorFromErrno(errno, HostCall::kWrite) : DosError::kDiskWrite;
@@ -353,21 +393,112 @@ DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::b
       return {done, error};
     }
     done += static_cast<std::size_t>(n);
+    at.offset += n;
   }
   return {done, DosError::kNone};
+}
+
+namespace {
+
+// Runs writev or readv over the pieces until all are done, the end of the file
+// (readv giving 0) or an error: what one 40h or 3Fh call would do for each piece.
+// The pieces go to the host this many at a time, from the stack.
+constexpr std::size_t kPiecesPerCall = 64;
+
+struct VectorCalls {
+  ssize_t (*here)(int, const iovec*, int);       // at the host's position
+  ssize_t (*at)(int, const iovec*, int, off_t);  // at a position given
+  HostCall what;
+};
+constexpr VectorCalls kWriting{writev, pwritev, HostCall::kWrite};
+constexpr VectorCalls kReading{readv, preadv, HostCall::kRead};
+
+template <typename Piece, typename Position>
+DosResult<std::size_t> Vectored(int fd, Position& position, std::span<const Piece> pieces,
+                                const VectorCalls& calls) {
+  const HostCall what = calls.what;
+  std::array<iovec, kPiecesPerCall> vector;
+  std::size_t done = 0;
+  for (std::size_t start = 0; start < pieces.size(); start += kPiecesPerCall) {
+    std::size_t count = 0;
+    for (const Piece& piece :
+         pieces.subspan(start, std::min(kPiecesPerCall, pieces.size() - start)))
+      if (!piece.empty()) vector[count++] = {const_cast<std::byte*>(piece.data()), piece.size()};
+    std::size_t first = 0;
+    while (first < count) {
+      int left_count = static_cast<int>(count - first);
+      ssize_t n = position.kept ? calls.at(fd, vector.data() + first, left_count, position.offset)
+                                : calls.here(fd, vector.data() + first, left_count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return {done, DosErrorFromErrno(errno, what)};
+      if (n == 0) return {done, what == HostCall::kWrite ? DosError::kDiskWrite : DosError::kNone};
+      done += static_cast<std::size_t>(n);
+      position.offset += n;
+      // Past what was done: whole pieces, then into a piece done in part.
+      auto left = static_cast<std::size_t>(n);
+      while (first < count && left >= vector[first].iov_len) left -= vector[first++].iov_len;
+      if (left > 0) {
+        vector[first].iov_base = static_cast<std::byte*>(vector[first].iov_base) + left;
+        vector[first].iov_len -= left;
+      }
+    }
+  }
+  return {done, DosError::kNone};
+}
+
+}  // namespace
+
+DosResult<std::size_t> HostFiles::WriteBlocks(DosHandle handle,
+                                              std::span<const std::span<const std::byte>> pieces) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->access == OpenAccess::kRead) return {0, DosError::kAccessDenied};
+  if (file->fd < 0) {
+    std::size_t total = 0;
+    for (std::span<const std::byte> piece : pieces) total += piece.size();
+    return {total, DosError::kNone};
+  }
+  DosResult<std::size_t> written = Vectored(file->fd, *file->position, pieces, kWriting);
+  if (!written.Ok() && file->failed == DosError::kNone) file->failed = written.error;
+  return written;
+}
+
+DosResult<std::size_t> HostFiles::ReadBlocks(DosHandle handle,
+                                             std::span<const std::span<std::byte>> pieces) {
+  OpenFile* file = Find(handle);
+  if (!file) return {0, DosError::kInvalidHandle};
+  if (file->access == OpenAccess::kWrite) return {0, DosError::kAccessDenied};
+  if (file->fd < 0) return {0, DosError::kNone};
+  return Vectored(file->fd, *file->position, pieces, kReading);
 }
 
 DosResult<uint32_t> HostFiles::Seek(DosHandle handle, int64_t offset, SeekOrigin origin) {
   OpenFile* file = Find(handle);
   if (!file) return {0, DosError::kInvalidHandle};
   if (file->fd < 0) return {0, DosError::kNone};
-  int whence = origin == SeekOrigin::kStart     ? SEEK_SET
-               : origin == SeekOrigin::kCurrent ? SEEK_CUR
-                                                : SEEK_END;
-  off_t position = lseek(file->fd, static_cast<off_t>(offset), whence);
-  if (position < 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+  Position& at = *file->position;
+  int64_t position = 0;
+  if (at.kept) {
+    int64_t base = at.offset;
+    struct stat info {};
+    if (origin == SeekOrigin::kStart) {
+      base = 0;
+    } else if (origin == SeekOrigin::kEnd) {
+      if (fstat(file->fd, &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+      base = info.st_size;
+    }
+    position = base + offset;
+    if (position < 0) return {0, DosErrorFromErrno(EINVAL, HostCall::kSeek)};
+    at.offset = position;
+  } else {
+    int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                  : SEEK_END;
+    position = lseek(file->fd, static_cast<off_t>(offset), whence);
+    if (position < 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+  }
   // DOS positions are 32 bits.
-  if (position > static_cast<off_t>(UINT32_MAX)) return {0, DosError::kInvalidFunction};
+  if (position > static_cast<int64_t>(UINT32_MAX)) return {0, DosError::kInvalidFunction};
   return {static_cast<uint32_t>(position), DosError::kNone};
 }
 
@@ -400,8 +531,14 @@ DosError HostFiles::Delete(std::string_view name) {
   if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !OwnerMayWrite(info))) {
     return DosError::kAccessDenied;
   }
-  if (S_ISREG(info.st_mode)) return DeleteUnlessHeld(path);
-  return unlink(path.c_str()) == 0 ? DosError::kNone : DosErrorFromErrno(errno, HostCall::kName);
+  DosError error = S_ISREG(info.st_mode) ? DeleteUnlessHeld(path)
+                   : unlink(path.c_str()) == 0 ? DosError::kNone
+                                                : DosErrorFromErrno(errno, HostCall::kName);
+  if (error == DosError::kNone && private_watcher_ && path == watched_private_) {
+    watched_private_.clear();
+    private_watcher_(nullptr);
+  }
+  return error;
 }
 
 DosError HostFiles::Rename(std::string_view from, std::string_view to) {
@@ -448,9 +585,11 @@ DosError HostFiles::SetAttributes(std::string_view name, uint16_t attributes) {
   }
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
   if (!resolved.Ok()) return resolved.error;
-  const std::string& path = resolved.value.host_path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return DosErrorFromErrno(errno, HostCall::kOpen);
+  DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, PathUse::kChange);
+  if (!final_file.Ok()) return final_file.error;
+  if (!final_file.value.exists) return DosErrorFromErrno(ENOENT, HostCall::kOpen);
+  const std::string& path = final_file.value.path;
+  const struct stat& info = final_file.value.info;
   if (S_ISDIR(info.st_mode)) return DosError::kAccessDenied;
   // Only read-only has a host meaning: it takes every write bit away; clearing it
   // gives the owner's back.
@@ -466,11 +605,8 @@ DosResult<DosHandle> HostFiles::Duplicate(DosHandle handle) {
   OpenFile* file = Find(handle);
   if (!file) return {0, DosError::kInvalidHandle};
   if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
-  OpenFile copy{-1, file->access, {}, {}};
-  if (file->fd >= 0) {
-    copy.fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
-    if (copy.fd < 0) return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
-  }
+  OpenFile copy{file->fd, file->access, {}, {}};
+  copy.position = file->position;
   // The replacement is completed by the original handle only.
   return Add(std::move(copy));
 }

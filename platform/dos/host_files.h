@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,16 @@ inline constexpr std::chrono::milliseconds kUpdateLockWait{10000};
 //   SHARE. One that nobody holds (left by a process that was killed) is taken over.
 // - Locks are fcntl record locks: a network file system honours them, and they go
 //   with a process that dies.
+// - Only plain files open or are rewritten: a FIFO, a device or a socket of a data
+//   file's name is refused (error 5) without waiting on it.
+// - Symbolic links are followed by the rules of ResolveFinalFile: a file is changed
+//   through a link only the running user owns, a link with no file behind it gets
+//   no new file, and in a world-writable sticky directory only the user's or the
+//   directory owner's links are followed at all (error 5 otherwise).
+// - A rewrite of a file this user could not open for writing in place is refused
+//   (error 5), even where the directory would let a new file be renamed over it.
+// - A duplicate handle shares the descriptor and the position of its original,
+//   with no host call, as on DOS.
 // - A write of no bytes writes nothing (DOS would cut the file there); nothing
 //   in the programs relies on that.
 class HostFiles : public DosFiles {
@@ -62,6 +73,11 @@ class HostFiles : public DosFiles {
   DosResult<DosHandle> Create(std::string_view name, uint16_t attributes, CreateMode mode) override;
   DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) override;
   DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) override;
+  // One writev or readv for all the pieces (more where the host limits a call).
+  DosResult<std::size_t> WriteBlocks(DosHandle handle,
+                                     std::span<const std::span<const std::byte>> pieces) override;
+  DosResult<std::size_t> ReadBlocks(DosHandle handle,
+                                    std::span<const std::span<std::byte>> pieces) override;
   DosResult<uint32_t> Seek(DosHandle handle, int64_t offset, SeekOrigin origin) override;
   DosError Close(DosHandle handle) override;
   DosError Discard(DosHandle handle) override;
@@ -76,7 +92,19 @@ class HostFiles : public DosFiles {
   // Handles open now.
   int OpenCount() const;
 
+  // Told the host path of each private file made (the swap file), and null once it
+  // is deleted, so that a fault's handler can remove it.
+  using PrivateFileWatcher = std::function<void(const char* host_path)>;
+  void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
+
  private:
+  // The file position. A plain file's is kept here and every transfer names it
+  // (pread, pwritev...), which spares a host call for each DOS seek; anything else
+  // (a FIFO, a device) keeps the host's own.
+  struct Position {
+    bool kept = false;
+    int64_t offset = 0;
+  };
   struct OpenFile {
     int fd = -1;  // -1 for the EMS device
     OpenAccess access = OpenAccess::kReadWrite;
@@ -87,6 +115,10 @@ class HostFiles : public DosFiles {
     std::string lock_file{};
     // A write that failed: the replacement is incomplete and must never go in place.
     DosError failed = DosError::kNone;
+    // Shared by the handles on one open file, as DOS's handles share one entry of
+    // its file table: a duplicate takes the same descriptor, and the last handle
+    // closed closes it.
+    std::shared_ptr<Position> position = std::make_shared<Position>();
   };
 
   OpenFile* Find(DosHandle handle);
@@ -104,6 +136,8 @@ class HostFiles : public DosFiles {
   HostDrives& drives_;
   DevicePresent ems_present_;
   std::vector<std::optional<OpenFile>> handles_;
+  PrivateFileWatcher private_watcher_;
+  std::string watched_private_;
 };
 
 }  // namespace pelmorix

@@ -75,6 +75,32 @@ DosResult<std::size_t> FaultyFiles::Write(DosHandle handle, std::span<const std:
   return inner_.Write(handle, data);
 }
 
+template <typename Piece, typename Pass>
+DosResult<std::size_t> FaultyFiles::Blocks(FileCall call, DosHandle handle,
+                                           std::span<const Piece> pieces, Pass pass) {
+  std::string name = HandleName(handle);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (DosError error = Injected(call, name); error != DosError::kNone) {
+      DosResult<std::size_t> done = k > 0 ? pass(pieces.first(k)) : DosResult<std::size_t>{};
+      if (!done.Ok()) return done;
+      return {done.value, error};
+    }
+  }
+  return pass(pieces);
+}
+
+DosResult<std::size_t> FaultyFiles::WriteBlocks(
+    DosHandle handle, std::span<const std::span<const std::byte>> pieces) {
+  return Blocks(FileCall::kWrite, handle, pieces,
+                [&](auto some) { return inner_.WriteBlocks(handle, some); });
+}
+
+DosResult<std::size_t> FaultyFiles::ReadBlocks(DosHandle handle,
+                                               std::span<const std::span<std::byte>> pieces) {
+  return Blocks(FileCall::kRead, handle, pieces,
+                [&](auto some) { return inner_.ReadBlocks(handle, some); });
+}
+
 DosResult<uint32_t> FaultyFiles::Seek(DosHandle handle, int64_t offset, SeekOrigin origin) {
   if (DosError error = Injected(FileCall::kSeek, HandleName(handle)); error != DosError::kNone) {
     return {0, error};

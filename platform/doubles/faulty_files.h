@@ -48,6 +48,12 @@ class FaultyFiles : public DosFiles {
   DosResult<DosHandle> Create(std::string_view name, uint16_t attributes, CreateMode mode) override;
   DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) override;
   DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) override;
+  // Each piece counts as one write or read, and fails as that call would: the
+  // pieces before it go through, the rest are not made.
+  DosResult<std::size_t> WriteBlocks(DosHandle handle,
+                                     std::span<const std::span<const std::byte>> pieces) override;
+  DosResult<std::size_t> ReadBlocks(DosHandle handle,
+                                    std::span<const std::span<std::byte>> pieces) override;
   DosResult<uint32_t> Seek(DosHandle handle, int64_t offset, SeekOrigin origin) override;
   DosError Close(DosHandle handle) override;
   DosError Discard(DosHandle handle) override;
@@ -76,6 +82,10 @@ class FaultyFiles : public DosFiles {
   // Counts the call and gives the error it is to fail with (kNone: it goes through).
   DosError Injected(FileCall call, std::string_view name);
   std::string HandleName(DosHandle handle) const;
+  // The pieces up to the first one a rule fails, passed on as one call.
+  template <typename Piece, typename Pass>
+  DosResult<std::size_t> Blocks(FileCall call, DosHandle handle, std::span<const Piece> pieces,
+                                Pass pass);
 
   DosFiles& inner_;
   std::vector<Rule> rules_;

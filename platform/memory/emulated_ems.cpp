@@ -7,32 +7,89 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace pelmorix {
 
 namespace {
+
 constexpr std::size_t kFrameBytes = ExpandedMemory::kPageBytes * ExpandedMemory::kPhysicalPages;
+
+// A physical page's buffer written back to the page it held and filled from the
+// next one, as one pass over the buffer with the widest moves the processor has:
+// clearly faster than two copies, since the buffer is read and written once and
+// the loads of the three pages overlap. Pages are page-aligned and 16 KiB.
+template <typename Lanes>
+[[gnu::always_inline]] inline void ExchangeIn(std::byte* out, std::byte* buffer,
+                                              const std::byte* in) {
+  auto* kept = reinterpret_cast<Lanes*>(buffer);
+  auto* next = reinterpret_cast<const Lanes*>(in);
+  auto* back = reinterpret_cast<Lanes*>(out);
+  for (std::size_t at = 0; at < ExpandedMemory::kPageBytes / sizeof(Lanes); at += 2) {
+    Lanes kept0 = kept[at], kept1 = kept[at + 1];
+    Lanes next0 = next[at], next1 = next[at + 1];
+    back[at] = kept0;
+    back[at + 1] = kept1;
+    kept[at] = next0;
+    kept[at + 1] = next1;
+  }
+}
+
+using Lanes256 = long long __attribute__((vector_size(32), may_alias));
+using Lanes512 = long long __attribute__((vector_size(64), may_alias));
+
+__attribute__((target("avx512f"))) void Exchange512(std::byte* out, std::byte* buffer,
+                                                    const std::byte* in) {
+  ExchangeIn<Lanes512>(out, buffer, in);
+}
+
+__attribute__((target("avx2"))) void Exchange256(std::byte* out, std::byte* buffer,
+                                                 const std::byte* in) {
+  ExchangeIn<Lanes256>(out, buffer, in);
+}
+
+void Exchange(std::byte* out, std::byte* buffer, const std::byte* in) {
+  if (__builtin_cpu_supports("avx512f")) {
+    Exchange512(out, buffer, in);
+  } else if (__builtin_cpu_supports("avx2")) {
+    Exchange256(out, buffer, in);
+  } else {
+    std::memcpy(out, buffer, ExpandedMemory::kPageBytes);
+    std::memcpy(buffer, in, ExpandedMemory::kPageBytes);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<EmulatedEms> EmulatedEms::Create(uint16_t total_pages) {
   int memory_fd = memfd_create("pelmorix-ems", MFD_CLOEXEC);
   if (memory_fd < 0) return nullptr;
-  if (ftruncate(memory_fd, static_cast<off_t>(total_pages) * kPageBytes) != 0) {
+  const std::size_t pool_bytes = static_cast<std::size_t>(total_pages) * kPageBytes;
+  if (ftruncate(memory_fd, static_cast<off_t>(pool_bytes)) != 0) {
     close(memory_fd);
     return nullptr;
   }
-  void* frame = mmap(nullptr, kFrameBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* pool = mmap(nullptr, pool_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory_fd, 0);
+  if (pool == MAP_FAILED) {
+    close(memory_fd);
+    return nullptr;
+  }
+  // Populated now: the buffers are never given back, and a fault per host page at
+  // the first map would cost more than the copy.
+  void* frame = mmap(nullptr, kFrameBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (frame == MAP_FAILED) {
+    munmap(pool, pool_bytes);
     close(memory_fd);
     return nullptr;
   }
-  return std::unique_ptr<EmulatedEms>(
-      new EmulatedEms(memory_fd, static_cast<std::byte*>(frame), total_pages));
+  return std::unique_ptr<EmulatedEms>(new EmulatedEms(memory_fd, static_cast<std::byte*>(pool),
+                                                      static_cast<std::byte*>(frame), total_pages));
 }
 
-EmulatedEms::EmulatedEms(int memory_fd, std::byte* frame, uint16_t total_pages)
-    : memory_fd_(memory_fd), frame_(frame), total_pages_(total_pages) {
+EmulatedEms::EmulatedEms(int memory_fd, std::byte* pool, std::byte* frame, uint16_t total_pages)
+    : memory_fd_(memory_fd), pool_(pool), frame_(frame), total_pages_(total_pages) {
   // Lowest pages handed out first.
   for (int page = total_pages - 1; page >= 0; --page)
     free_pages_.push_back(static_cast<uint16_t>(page));
@@ -40,7 +97,16 @@ EmulatedEms::EmulatedEms(int memory_fd, std::byte* frame, uint16_t total_pages)
 
 EmulatedEms::~EmulatedEms() {
   munmap(frame_, kFrameBytes);
+  munmap(pool_, static_cast<std::size_t>(total_pages_) * kPageBytes);
   close(memory_fd_);
+}
+
+std::byte* EmulatedEms::FrameAt(int physical_page) const {
+  return frame_ + static_cast<std::size_t>(physical_page) * kPageBytes;
+}
+
+std::byte* EmulatedEms::PoolAt(uint16_t pool_page) const {
+  return pool_ + static_cast<std::size_t>(pool_page) * kPageBytes;
 }
 
 EmsFrame EmulatedEms::GetPageFrame() {
@@ -62,8 +128,8 @@ EmsAllocation EmulatedEms::AllocatePages(uint16_t pages) {
     handle.saved.reset();
     handle.pages.assign(free_pages_.rbegin(), free_pages_.rbegin() + pages);
     free_pages_.resize(free_pages_.size() - pages);
-    // Backed now, so no copy through the frame waits for the host to find memory.
-    // Best effort: a host that refuses gives the memory at the first touch instead.
+    // Backed now, so no copy waits for the host to find memory. Best effort: a
+    // host that refuses gives the memory at the first touch instead.
     for (uint16_t page : handle.pages) {
       fallocate(memory_fd_, 0, static_cast<off_t>(page) * kPageBytes, kPageBytes);
     }
@@ -77,31 +143,68 @@ EmulatedEms::Handle* EmulatedEms::Find(uint16_t handle) {
   return &handles_[handle];
 }
 
-bool EmulatedEms::Show(int physical_page, std::optional<uint16_t> pool_page) {
-  std::byte* where = frame_ + physical_page * kPageBytes;
-  if (pool_page == shown_[physical_page]) return true;
-  if (!pool_page || pool_page == backing_[physical_page]) {
-    // The mapping stays; only its access changes.
-    int access = pool_page ? PROT_READ | PROT_WRITE : PROT_NONE;
-    if (backing_[physical_page] && mprotect(where, kPageBytes, access) != 0) return false;
-  } else {
-    // Filled in at once: one call instead of a fault for each host page.
-    void* mapped =
-        mmap(where, kPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
-             memory_fd_, static_cast<off_t>(*pool_page) * kPageBytes);
+void EmulatedEms::Release(int physical_page) {
+  if (held_[physical_page] && !aliased_[physical_page])
+    std::memcpy(PoolAt(*held_[physical_page]), FrameAt(physical_page), kPageBytes);
+  held_[physical_page].reset();
+}
+
+bool EmulatedEms::Alias(int physical_page, uint16_t pool_page) {
+  if (aliased_[physical_page] != pool_page) {
+    void* mapped = mmap(FrameAt(physical_page), kPageBytes, PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_FIXED | MAP_POPULATE, memory_fd_,
+                        static_cast<off_t>(pool_page) * kPageBytes);
     if (mapped == MAP_FAILED) return false;
-    backing_[physical_page] = pool_page;
+    aliased_[physical_page] = pool_page;
   }
-  shown_[physical_page] = pool_page;
+  held_[physical_page] = pool_page;
   return true;
 }
 
-bool EmulatedEms::Drop(int physical_page) {
-  void* mapped = mmap(frame_ + physical_page * kPageBytes, kPageBytes, PROT_NONE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-  if (mapped == MAP_FAILED) return false;
-  shown_[physical_page].reset();
-  backing_[physical_page].reset();
+bool EmulatedEms::OwnBuffer(int physical_page) {
+  if (aliased_[physical_page]) {
+    void* mapped = mmap(FrameAt(physical_page), kPageBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    aliased_[physical_page].reset();
+  }
+  held_[physical_page].reset();
+  return true;
+}
+
+bool EmulatedEms::Show(int physical_page, std::optional<uint16_t> pool_page) {
+  if (pool_page == shown_[physical_page]) return true;
+  shown_[physical_page] = std::nullopt;
+  // Unmapping keeps the buffer tied to its page: no copy until another page is
+  // shown there.
+  if (!pool_page) return true;
+  if (held_[physical_page] == pool_page) {
+    shown_[physical_page] = pool_page;
+    return true;
+  }
+  // The page held by another physical page: shown there too, both become one
+  // memory; only tied to it, its buffer goes back to the page.
+  bool together = false;
+  for (int other = 0; other < kPhysicalPages; ++other) {
+    if (other == physical_page || held_[other] != pool_page) continue;
+    Release(other);
+    if (shown_[other] == pool_page) {
+      if (!Alias(other, *pool_page)) return false;
+      together = true;
+    }
+  }
+  if (together) {
+    Release(physical_page);
+    if (!Alias(physical_page, *pool_page)) return false;
+  } else if (held_[physical_page] && !aliased_[physical_page]) {
+    Exchange(PoolAt(*held_[physical_page]), FrameAt(physical_page), PoolAt(*pool_page));
+    held_[physical_page] = pool_page;
+  } else {
+    if (!OwnBuffer(physical_page)) return false;
+    std::memcpy(FrameAt(physical_page), PoolAt(*pool_page), kPageBytes);
+    held_[physical_page] = pool_page;
+  }
+  shown_[physical_page] = pool_page;
   return true;
 }
 
@@ -121,12 +224,16 @@ EmsStatus EmulatedEms::FreePages(uint16_t handle) {
   Handle* owner = Find(handle);
   if (!owner) return EmsStatus::kInvalidHandle;
   if (owner->saved) return EmsStatus::kMapContextError;
-  // The frame must not go on aliasing pages that the next allocation hands out,
-  // not even without access.
+  // The frame must not go on showing, or holding for a write-back, pages that the
+  // next allocation hands out.
+  auto owned = [owner](std::optional<uint16_t> page) {
+    return page && std::find(owner->pages.begin(), owner->pages.end(), *page) != owner->pages.end();
+  };
   for (int physical = 0; physical < kPhysicalPages; ++physical) {
-    if (backing_[physical] && std::find(owner->pages.begin(), owner->pages.end(),
-                                        *backing_[physical]) != owner->pages.end()) {
-      Drop(physical);
+    if (owned(shown_[physical]) || owned(held_[physical]) || owned(aliased_[physical])) {
+      shown_[physical].reset();
+      held_[physical].reset();
+      OwnBuffer(physical);
     }
   }
   // Freed pages are cleared, as a driver that hands out zeroed pages would; the

@@ -11,13 +11,22 @@
 namespace pelmorix {
 
 // The emulated LIM 4.0 driver. Its pages live in an anonymous shared memory
-// object; mapping a logical page maps that object's page over the physical page of
-// the frame, so the frame really aliases the page, as on the hardware. An unmapped
-// physical page is inaccessible (on a PC it would read as whatever the bus gives).
+// object, which the driver maps once, whole. Each physical page of the frame is a
+// buffer of the driver's own, tied to one page at a time: mapping a page fills the
+// buffer from it, and the page's contents come back from the buffer when another
+// page is shown there. So the frame shows the mapped page and writes through it
+// land there, as a program that maps a page, uses it and maps the next one sees on
+// the hardware.
 //
-// Host calls are the cost here, not the copies: the pages are backed when they are
-// allocated, a new mapping is filled in at once, and unmapping only takes the access
-// away, so showing the same page again is one protection change.
+// Changing the host's page tables costs more than copying a page (a protection
+// change or a mapping is some microseconds, a 16 KiB copy a fraction of one), so
+// the common case changes none. Only a page shown in two physical pages at once
+// has both mapped over the page itself, so that they are one memory; a physical
+// page left that way gets a buffer again when another page is shown there.
+// Unmapping leaves the buffer tied to its page, so that the same page mapped again
+// costs nothing: an unmapped physical page reads as the page it last showed and
+// writes to it still reach that page, where a PC gives whatever the bus gives and
+// loses the writes. Nothing may rely on either.
 class EmulatedEms : public ExpandedMemory {
  public:
   // The frame's segment as a PC would give it; the host address is in EmsFrame.
@@ -50,22 +59,30 @@ class EmulatedEms : public ExpandedMemory {
     std::optional<PageMap> saved;
   };
 
-  EmulatedEms(int memory_fd, std::byte* frame, uint16_t total_pages);
+  EmulatedEms(int memory_fd, std::byte* pool, std::byte* frame, uint16_t total_pages);
+  std::byte* FrameAt(int physical_page) const;
+  std::byte* PoolAt(uint16_t pool_page) const;
   bool Show(int physical_page, std::optional<uint16_t> pool_page);
-  // Replaces the physical page's mapping with an inaccessible one that aliases
-  // nothing.
-  bool Drop(int physical_page);
+  // Unties the physical page from the page it holds, writing its buffer back.
+  void Release(int physical_page);
+  // The physical page mapped over its pool page, or back on a buffer of its own
+  // that holds no page.
+  bool Alias(int physical_page, uint16_t pool_page);
+  bool OwnBuffer(int physical_page);
   Handle* Find(uint16_t handle);
 
   int memory_fd_;
+  std::byte* pool_;  // the whole memory object
   std::byte* frame_;
   uint16_t total_pages_;
   std::vector<uint16_t> free_pages_;
   std::array<Handle, kMaxHandles + 1> handles_;
   PageMap shown_;
-  // The page each physical page's mapping aliases, accessible or not: an unmapped
-  // physical page keeps its last mapping with no access, until its page is freed.
-  PageMap backing_;
+  // The page whose contents each physical page holds, shown or not (unmapped): a
+  // buffer's page gets them back when another page is shown there.
+  PageMap held_;
+  // The pool page each physical page is mapped over, when it is not a buffer.
+  PageMap aliased_;
 };
 
 // The pool size the PELMORIX_EMS setting asks for, in pages: unset or empty gives

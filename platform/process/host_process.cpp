@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,71 @@ DosError FromExecErrno(int error) {
       return DosError::kBadFormat;
     default:
       return DosError::kAccessDenied;
+  }
+}
+
+constexpr int kHangUpWaitMs = 1000;
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The child's process group where it leads one, else the child alone.
+void HangUp(pid_t child) {
+  for (int signal_number : {SIGHUP, SIGCONT}) {
+    if (kill(-child, signal_number) != 0) kill(child, signal_number);
+  }
+}
+
+// Waits for the child to end and gives its wait status (0 when none could be had).
+// DOS has no job control: a child stopped (Ctrl-Z from the terminal, which the
+// program ignores itself) would leave the program waiting for ever, so it goes on
+// at once, with the rest of its group. A hang-up while the child runs (SIGHUP to
+// the program, or the terminal closed, which the program learns of only when it
+// is the session leader) hangs the child up too, since a child that does not read
+// the terminal would never learn so, and it is waited for kHangUpWaitMs at most;
+// the program then ends.
+int WaitForChild(pid_t child, const HostSignals* signals) {
+  // Without the wake pipe (which SIGCHLD and SIGHUP write to) the wait just blocks.
+  bool wakes = signals != nullptr && signals->WakeFd() >= 0;
+  // The program's terminal, watched for its hang-up only (no input is taken).
+  int terminal = wakes && isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  bool hung_up = false;
+  int64_t deadline_ms = 0;
+  for (;;) {
+    if (wakes && !hung_up && signals->HungUp()) {
+      HangUp(child);
+      hung_up = true;
+      deadline_ms = NowMs() + kHangUpWaitMs;
+    }
+    int status = 0;
+    pid_t waited = waitpid(child, &status, WUNTRACED | (wakes ? WNOHANG : 0));
+    if (waited == child && WIFSTOPPED(status)) {
+      if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
+    } else if (waited == child) {
+      return status;
+    } else if (waited < 0 && errno != EINTR) {
+      // ECHILD when SIGCHLD was ignored at start-up: the child is gone, its status
+      // with it.
+      return 0;
+    } else if (waited == 0) {
+      int timeout_ms = -1;
+      if (hung_up) {
+        int64_t left_ms = deadline_ms - NowMs();
+        if (left_ms <= 0) return 0;
+        timeout_ms = static_cast<int>(left_ms);
+      }
+      pollfd fds[2] = {{signals->WakeFd(), POLLIN, 0}, {hung_up ? -1 : terminal, 0, 0}};
+      poll(fds, 2, timeout_ms);
+      signals->Drain();
+      if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) {
+        HangUp(child);
+        hung_up = true;
+        deadline_ms = NowMs() + kHangUpWaitMs;
+      }
+    }
   }
 }
 
@@ -221,22 +287,7 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
   } while (got < 0 && errno == EINTR);
   close(report[0]);
 
-  int status = 0;
-  bool reaped = false;
-  while (!reaped) {
-    pid_t waited = waitpid(child, &status, WUNTRACED);
-    if (waited == child && WIFSTOPPED(status)) {
-      // DOS has no job control: a child stopped (Ctrl-Z from the terminal, which
-      // the program ignores itself) would leave the program waiting for ever, so
-      // it goes on at once, with the rest of its group.
-      if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
-    } else if (waited == child || (waited < 0 && errno != EINTR)) {
-      // ECHILD when SIGCHLD was ignored at start-up: the child is gone, its status
-      // with it.
-      reaped = true;
-      if (waited < 0) status = 0;
-    }
-  }
+  int status = WaitForChild(child, signals_);
   foreground.TakeBack();
   if (got == static_cast<ssize_t>(sizeof exec_error)) {
     record.host_error = exec_error;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <charconv>
 #include <limits>
+#include <cstdlib>
+#include <cstring>
 
 namespace pelmorix {
 
@@ -44,7 +46,26 @@ bool IsShellProcess(pid_t pid) {
   close(fd);
   if (got <= 0) return false;
   std::string_view line(name, static_cast<std::size_t>(got));
-  return line.substr(0, line.find('\n')) == HostShellPresence::kShellName;
+  return line.substr(0, line.find('\n')) == HostShellPresence::kShellName &&
+         RunsAsThisUser(pid);
+}
+
+bool RunsAsThisUser(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/status";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[4096];
+  ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  // "Uid:" then the real, effective, saved and file-system ids.
+  const char* uids = std::strstr(text, "\nUid:");
+  if (uids == nullptr) return false;
+  char* end = nullptr;
+  long real = std::strtol(uids + 5, &end, 10);
+  long effective = std::strtol(end, nullptr, 10);
+  return real == static_cast<long>(getuid()) && effective == static_cast<long>(geteuid());
 }
 
 }  // namespace pelmorix

@@ -12,8 +12,8 @@ namespace pelmorix {
 
 // The shell names itself to its children in the environment variable
 // PELMORIX_SHELL=<process id>. The name counts only while that process is alive and
-// is the shell: a variable left from a shell that has ended, or one naming some
-// other process, is refused.
+// is this user's shell: a variable left from a shell that has ended, or one naming
+// some other process or another user's shell, is refused.
 class HostShellPresence : public ShellPresence {
  public:
   // The shell's engine sets it; the notepad cannot reach the shell's code.
@@ -33,7 +33,11 @@ class HostShellPresence : public ShellPresence {
 // else (a sign, blanks, 0, which kill() takes as the process group) is none.
 std::optional<pid_t> ShellProcessId(std::string_view text);
 // Whether the process exists (kill with signal 0 succeeds or is refused for
-// permission) and its name is the shell's.
+// permission), its name is the shell's and it runs as this user: another user's
+// shell (a node of a shared BBS directory, or anyone who names a program so) does
+// not let the notepad in.
 bool IsShellProcess(pid_t pid);
+// Whether the process's real and effective user ids are this process's.
+bool RunsAsThisUser(pid_t pid);
 
 }  // namespace pelmorix

@@ -14,10 +14,9 @@ namespace pelmorix {
 
 namespace {
 
-void WriteFarewell(const Runtime& runtime, bool utf8) {
-  std::string text = FarewellText(runtime.Farewell(), utf8);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+// Through the console, which gives up on a stuck terminal.
+void WriteFarewell(const Runtime& runtime, CursesConsole& console, bool utf8) {
+  console.WriteAfterShutdown(FarewellText(runtime.Farewell(), utf8));
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();
     signals.Uninstall();
-    WriteFarewell(runtime, utf8);
+    WriteFarewell(runtime, console, utf8);
     _exit(exit_code);
   });
 
@@ -70,7 +69,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   }
   console.Shutdown();
   signals.Uninstall();
-  WriteFarewell(runtime, utf8);
+  WriteFarewell(runtime, console, utf8);
   return exit_code;
 }
 

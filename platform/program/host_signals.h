@@ -1,15 +1,27 @@
 #pragma once
 
+#include <termios.h>
+
 #include <csignal>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/program/runtime.h"
 
 namespace pelmorix {
 
 // The signal dispositions of the program: what a PC program does by taking over
-// interrupt vectors at start-up. Ctrl-C (SIGINT) raises Ctrl-Break, SIGTERM and
-// SIGHUP raise termination, SIGWINCH marks a resize; each handler also writes one
-// byte to the wake pipe so that a wait for a key or a pause notices it at once.
+// interrupt vectors at start-up. Ctrl-C (SIGINT) raises Ctrl-Break; the signals
+// that ask a program to end raise termination (see kEndRequests); SIGWINCH marks a
+// resize; SIGCHLD only wakes a wait for a child. Each handler also writes one byte
+// to the wake pipe so that a wait for a key, a pause or a child notices it at once.
+//
+// Where the host differs from a PC: a program can be ended by a fault (SIGSEGV and
+// the others of kFaults). Its handler gives the terminal back and removes the swap
+// file with async-signal-safe calls only, then lets the signal end the process as
+// it would have (its status and core dump kept). SIGXFSZ is ignored: a write cut
+// short by a file-size limit is a failed write, as a full disk is.
 class HostSignals {
  public:
   // Only one program runs per process; the handlers reach it through this object.
@@ -23,8 +35,8 @@ class HostSignals {
   // Puts back the dispositions found at start-up (at the very end of the program).
   void Uninstall();
 
-  // Before a child: terminal-generated SIGINT and SIGQUIT are ignored, SIGTERM and
-  // SIGHUP are only recorded, to end the program once the child has ended.
+  // Before a child: terminal-generated SIGINT and SIGQUIT are ignored, the end
+  // requests are only recorded, to end the program once the child has ended.
   void HandOver();
   void TakeOver();
   // In the child between fork and exec (async-signal-safe): the dispositions and
@@ -36,14 +48,37 @@ class HostSignals {
   void Drain() const;
   // Whether SIGWINCH arrived since the last call.
   bool TakeResize();
+  // Whether a hang-up (SIGHUP) has arrived: a child running then is hung up too.
+  bool HungUp() const;
+
+  // What a fault's handler writes to the terminal (on descriptor fd) and the modes
+  // it sets, while the terminal is the program's (not handed to a child).
+  void SetTerminalRestore(int fd, std::string_view bytes, const termios& modes);
+  void SetTerminalOurs(bool ours);
+  // The file a fault's handler removes (the swap file); null for none.
+  void SetFileToRemove(const char* host_path);
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
+  // Signals that ask the program to end: they end it through its exit handlers
+  // with exit code 128 + N, as SIGTERM does (held while a child runs).
+  static constexpr int kEndRequests[] = {
+      SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+      SIGPIPE, SIGIO,   SIGXCPU, SIGPWR,  SIGSTKFLT};
+  // Faults: the program cannot go on.
+  static constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+  // Every signal whose disposition the program changes, and so gives back to a child.
+  static constexpr int kSignals[] = {
+      SIGINT,  SIGQUIT, SIGWINCH, SIGTSTP, SIGCHLD, SIGXFSZ, SIGTERM, SIGHUP,
+      SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGXCPU,
+      SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
   static constexpr int kCount = sizeof(kSignals) / sizeof(kSignals[0]);
   struct sigaction startup_[kCount] = {};
   sigset_t startup_mask_{};
   int wake_pipe_[2] = {-1, -1};
   bool installed_ = false;
+  // The stack a fault's handler runs on, so that a stack overflow is handled too.
+  std::unique_ptr<char[]> fault_stack_;
+  bool fault_stack_set_ = false;
 };
 
 }  // namespace pelmorix

@@ -49,7 +49,7 @@ class ConsoleHost {
   virtual void Sleep(uint32_t pause_ms) = 0;
   // Around a child program: hand the terminal back as it was found at start-up
   // (line mode, echo, main screen, cursor as the launcher set it), and take it over
-  // again afterwards, showing the page whole whatever the child did.
+  // again afterwards; the next Present shows the page whole whatever the child did.
   virtual void ReleaseTerminal() {}
   virtual void ReclaimTerminal() {}
 };

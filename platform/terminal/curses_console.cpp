@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -43,6 +45,27 @@ int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long a terminal may take nothing, once the program is ending, before it
+// counts as stuck.
+constexpr int kStuckMs = 500;
+
+// The terminal on standard output opened once more, non-blocking, or -1. A file
+// description of the program's own: making standard output non-blocking would
+// change it for the parent and the children that share it.
+int OpenOwnOutput() {
+  char name[256];
+  struct stat shared {};
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0 || fstat(STDOUT_FILENO, &shared) != 0)
+    return -1;
+  int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat own {};
+  if (fd >= 0 && (fstat(fd, &own) != 0 || own.st_rdev != shared.st_rdev)) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
 }
 
 // A terminfo string capability, or nullptr when the terminal has none.
@@ -102,6 +125,7 @@ CursesConsole::CursesConsole(Runtime& runtime, HostSignals& signals, std::string
 
 CursesConsole::~CursesConsole() {
   Shutdown();
+  if (out_fd_ >= 0) close(out_fd_);
 }
 
 bool CursesConsole::Start(std::string& error) {
@@ -151,32 +175,73 @@ bool CursesConsole::Start(std::string& error) {
   FollowSize();
   // The alternate screen and the line-drawing set go out with the first paint.
   output_ = Text("smcup") + Text("enacs");
+  out_fd_ = OpenOwnOutput();
+  // What a fault's handler sends, having no writer to ask: plain colours, the
+  // line-drawing set off, the cursor shown, the main screen.
+  signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO,
+                              Text("sgr0") + Text("rmacs") + Text("cnorm") + Text("rmcup"),
+                              startup_termios_);
   return true;
 }
 
 void CursesConsole::Shutdown() {
   if (!started_) return;
   started_ = false;
+  signals_.SetTerminalOurs(false);
   writer_->Finish(output_);
   output_ += ChildModesOff() + Text("rmcup");
   Send(output_);
   del_curterm(cur_term);
-  // The exact start-up modes back, whatever state the terminal was put in.
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
+  // The exact start-up modes back, whatever state the terminal was put in. At once:
+  // waiting for the output to drain would wait for ever on a stuck terminal, and
+  // what was written is already processed for the modes it was written in.
+  tcsetattr(STDIN_FILENO, TCSANOW, &startup_termios_);
+}
+
+void CursesConsole::WriteAfterShutdown(std::string_view text) {
+  std::string out(text);
+  Send(out);
+}
+
+bool CursesConsole::Leaving() const {
+  return runtime_.Ending() || runtime_.TerminationPending();
+}
+
+bool CursesConsole::WaitForRoom(int fd) {
+  // Signals wait, blocked, until ppoll takes them, so that one that asks the
+  // program to end cannot slip in between the look at Leaving and the wait.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  bool room = true;
+  for (;;) {
+    pollfd room_fd = {fd, POLLOUT, 0};
+    timespec stuck = {0, kStuckMs * 1000000L};
+    int ready = ppoll(&room_fd, 1, Leaving() ? &stuck : nullptr, &previous);
+    if (ready == 0) room = false;
+    if (ready >= 0 || errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return room;
 }
 
 void CursesConsole::Send(std::string& out) {
+  int fd = out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO;
   std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t wrote = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
-    } else if (wrote < 0 && errno == EAGAIN) {
-      pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
-      poll(&fd, 1, -1);
-    } else if (wrote == 0 || errno != EINTR) {
-      break;  // the terminal is gone; a hang-up ends the program soon
+  while (done < out.size() && !stuck_) {
+    ssize_t wrote = write(fd, out.data() + done, out.size() - done);
+    int error = wrote < 0 ? errno : 0;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+    if (error == EAGAIN) {
+      stuck_ = !WaitForRoom(fd);
+      continue;
     }
+    if (wrote == 0 || (error != 0 && error != EINTR)) break;  // the terminal is gone
+    // Only standard output blocks, and a signal is all that ends its wait, with
+    // part of the text written or none: a program that is ending gives up there.
+    bool cut = error == EINTR || (out_fd_ < 0 && done < out.size());
+    if (cut && Leaving()) stuck_ = true;
   }
   out.clear();
 }
@@ -440,6 +505,7 @@ void CursesConsole::ReleaseTerminal() {
   writer_->HandOver(wanted_cursor_, output_);
   Send(output_);
   released_ = true;
+  signals_.SetTerminalOurs(false);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
 }
 
@@ -447,17 +513,20 @@ void CursesConsole::ReclaimTerminal() {
   if (!started_ || !released_) return;
   released_ = false;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
+  signals_.SetTerminalOurs(true);
   decoder_.Reset();
   FollowSize();
   // Whatever the child did: back on the alternate screen, keypad in normal mode,
   // no scrolling region, plain attributes, the line-drawing set chosen again, no
-  // mouse reports, insert or origin mode, auto-wrap on; the whole page is then
-  // drawn afresh.
+  // mouse reports, insert or origin mode, auto-wrap on. The page is drawn afresh
+  // at the next key wait or pause, not now: the launcher closes its blank window
+  // first, and painting that window here as well would send a whole screen that
+  // is overwritten at once.
   output_ += Text("smcup") + Text("rmkx");
   if (const char* region = Capability("csr"))
     output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
   output_ += Text("sgr0") + Text("enacs") + ChildModesOff();
-  Draw();
+  Send(output_);
 }
 
 }  // namespace pelmorix

@@ -34,6 +34,9 @@ class CursesConsole : public ConsoleHost {
   bool Start(std::string& error);
   // Gives the terminal back exactly as it was found and leaves the alternate screen.
   void Shutdown();
+  // Writes the text to the terminal after Shutdown (the program's last lines), as
+  // Send does.
+  void WriteAfterShutdown(std::string_view text);
   // Whether the locale's characters are UTF-8.
   bool Utf8() const { return utf8_; }
 
@@ -49,8 +52,13 @@ class CursesConsole : public ConsoleHost {
   GlyphTable ChooseGlyphs() const;
   TerminalCodes ReadCodes() const;
   void Draw();
-  // Writes all of out to the terminal and empties it.
+  // Writes all of out to the terminal and empties it. Once the program is ending
+  // or asked to end, a terminal that takes nothing for a while is given up on:
+  // nothing more is sent to it, so that a stuck terminal cannot hold the end.
   void Send(std::string& out);
+  // Waits for room on the terminal; false when it is stuck (see Send).
+  bool WaitForRoom(int fd);
+  bool Leaving() const;
   void FollowSize();
   // Reads what the keyboard and the signals have to say, waiting at most
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
@@ -68,6 +76,11 @@ class CursesConsole : public ConsoleHost {
   bool released_ = false;
   bool utf8_ = true;
   bool input_closed_ = false;
+  // The terminal opened once more for the program's output alone, without waiting,
+  // so that a write never blocks where a signal could not end it; standard output
+  // (which the program shares with its parent and children) where that fails.
+  int out_fd_ = -1;
+  bool stuck_ = false;
   termios startup_termios_{};
   termios program_termios_{};
   int columns_ = VideoPage::kColumns;  // the terminal's size

@@ -1,6 +1,7 @@
 #include "shell/engine/swap_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -62,10 +63,17 @@ bool CopyOutToEms(ResidentArea& area, ExpandedMemory& ems, const std::byte* boun
 // block cannot be written whole.
 bool CopyOutToFile(ResidentArea& area, DosFiles& files, const std::byte* boundary) {
   if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return false;
-  for (std::size_t block = 0; area.Remaining > 0; ++block) {
-    std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kFileBlockBytes);
+  std::array<std::span<const std::byte>, SwapEngine::kBlocksPerCall> blocks;
+  for (std::size_t block = 0; area.Remaining > 0;) {
+    std::size_t count = 0;
+    std::size_t n = 0;
+    for (; count < SwapEngine::kBlocksPerCall && area.Remaining > n; ++count, ++block) {
+      std::size_t piece = std::min<std::size_t>(area.Remaining - n, SwapEngine::kFileBlockBytes);
+      blocks[count] = std::span(boundary + SwapEngine::kFileBlockBytes * block, piece);
+      n += piece;
+    }
     DosResult<std::size_t> written =
-        files.Write(area.FileCopy, std::span(boundary + SwapEngine::kFileBlockBytes * block, n));
+        files.WriteBlocks(area.FileCopy, std::span(blocks.data(), count));
     if (!written.Ok() || written.value < n) return false;
     area.Remaining -= static_cast<uint32_t>(n);
   }
@@ -111,10 +119,16 @@ void CopyInFromEms(ResidentArea& area, ExpandedMemory& ems, std::byte* boundary,
 void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary,
                     uint64_t written_digest, Runtime& runtime) {
   if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) runtime.Terminate(254);
-  for (std::size_t block = 0; area.Remaining > 0; ++block) {
-    std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kFileBlockBytes);
-    DosResult<std::size_t> got =
-        files.Read(area.FileCopy, std::span(boundary + SwapEngine::kFileBlockBytes * block, n));
+  std::array<std::span<std::byte>, SwapEngine::kBlocksPerCall> blocks;
+  for (std::size_t block = 0; area.Remaining > 0;) {
+    std::size_t count = 0;
+    std::size_t n = 0;
+    for (; count < SwapEngine::kBlocksPerCall && area.Remaining > n; ++count, ++block) {
+      std::size_t piece = std::min<std::size_t>(area.Remaining - n, SwapEngine::kFileBlockBytes);
+      blocks[count] = std::span(boundary + SwapEngine::kFileBlockBytes * block, piece);
+      n += piece;
+    }
+    DosResult<std::size_t> got = files.ReadBlocks(area.FileCopy, std::span(blocks.data(), count));
     if (!got.Ok() || got.value < n) runtime.Terminate(254);
     area.Remaining -= static_cast<uint32_t>(n);
   }

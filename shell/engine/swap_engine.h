@@ -52,6 +52,9 @@ class SwapEngine {
  public:
   static constexpr std::size_t kEmsPageBytes = 16384;
   static constexpr std::size_t kFileBlockBytes = 32768;
+  // The file's blocks go to DOS this many at a time, in one call of the vectored
+  // write or read: each host call costs more than a block's copy.
+  static constexpr std::size_t kBlocksPerCall = 32;
   static constexpr std::size_t kMaxPath = 63;
   static constexpr std::size_t kMaxTail = 126;
   static constexpr uint16_t kSwapFileAttributes = attribute::kHidden | attribute::kSystem;

@@ -7,7 +7,8 @@
 // while the child runs: the swap out and back in alone, what the targets compare.
 // "Whole" shrinks and grows the real arena as the shell does: the copies plus giving
 // the pages back and obtaining them again. Each route line also carries its ratio to
-// its baseline, timed in the same process.
+// its baseline, both timed in the same process the same way (the best of a few
+// batches). The routes run on the real file services and driver.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -147,9 +148,11 @@ void SwapRoundTrip(benchmark::State& bench, Route route, Run run) {
   EngineState state;
   state.PreferEms = route == Route::kEms;
   rig.ems_device = route == Route::kEms;
-  SwapEngine engine{
-      EngineServices{rig.files, rig.drives, rig.process, &rig.ems, block, rig.runtime}, state,
-      *rig.resident};
+  // The real file services and driver, as in the shell, not the rig's fault
+  // injection over them.
+  SwapEngine engine{EngineServices{rig.host_files, rig.drives, rig.process, rig.real_ems.get(),
+                                   block, rig.runtime},
+                    state, *rig.resident};
   // The image ends at the heap's top, as in the shell: the data part, then the heap.
   const std::size_t data_bytes = static_cast<std::size_t>(rig.arena->Heap().Top() - rig.Boundary());
   if (size_bytes < data_bytes || !rig.arena->Heap().Allocate(size_bytes - data_bytes) ||
@@ -167,14 +170,13 @@ void SwapRoundTrip(benchmark::State& bench, Route route, Run run) {
   engine.RunSwapped("CHILD.EXE", "");
   const long rss_idle_kib = ProcessRssKib();
   rig.process.SetChildAction(nullptr);
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : bench) benchmark::DoNotOptimize(engine.RunSwapped("CHILD.EXE", ""));
-  std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  // Timed as the baseline is, so that the ratio compares like with like.
+  const double route_ns = BestNs([&] { engine.RunSwapped("CHILD.EXE", ""); });
   if (!rig.Intact(size_bytes)) bench.SkipWithError("image not brought back");
   engine.ReleaseSwap();
 
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * size_bytes * 2));
-  const double route_ns = spent.count() / static_cast<double>(bench.iterations());
   if (route == Route::kEms) {
     bench.counters["x_memcpy"] = route_ns / BestNs(MemcpyBaseline(size_bytes));
   } else {

@@ -99,6 +99,24 @@ class AloneTest(NotepadCase):
             with self.subTest(pid=pid):
                 self.refused(env={"PELMORIX_SHELL": str(pid)}, unset=())
 
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "another user's process needs root and setpriv")
+    def test_refuses_another_users_live_shell(self):
+        # A live process named pelmorix, run by another user.
+        named = tempfile.mkdtemp(prefix="pelmorix-named-")
+        self.addCleanup(shutil.rmtree, named, True)
+        os.symlink(shutil.which("sleep"), os.path.join(named, "pelmorix"))
+        os.chmod(named, 0o755)
+        other = subprocess.Popen(["setpriv", "--reuid=2002", "--regid=2000", "--clear-groups",
+                                  os.path.join(named, "pelmorix"), "30"])
+        self.addCleanup(other.wait)
+        self.addCleanup(other.kill)
+        deadline = time.monotonic() + 5
+        while open(f"/proc/{other.pid}/comm").read().strip() != "pelmorix":
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.02)
+        self.refused(env={"PELMORIX_SHELL": str(other.pid)}, unset=())
+
     def test_with_the_swap_file_a_note_is_entered_listed_read_and_quit(self):
         open(os.path.join(self.work, "SWAP.$$$"), "w").close()
         self.start(SCRIBLET)

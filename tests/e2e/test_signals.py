@@ -2,7 +2,8 @@
 real shell and the real notepad in tmux. Each row checks the exit code, the terminal
 given back (stty -g before and after) and the swap file; after SIGKILL during a
 child the next start takes the stale swap file over and deletes it at its exit.
-The rows run side by side, each in a tmux server of its own."""
+A hang-up while a child runs hangs the child up too. The rows run side by side, each
+in a tmux server of its own."""
 
 import concurrent.futures
 import os
@@ -19,10 +20,11 @@ from tmux_screen import TmuxScreen  # noqa: E402
 PELMORIX = None  # set from the command line
 SCRIBLET = None
 
-# A utility that sleeps, marking its start and its end.
+# A utility that sleeps, marking its start, its end and a hang-up.
 SLEEPER = """#!/bin/sh
+trap 'touch "$STUB_LOG/hup"; kill $!; exit 1' HUP
 touch "$STUB_LOG/started"
-sleep 1.5
+sleep 1.5 & wait $!
 touch "$STUB_LOG/ended"
 """
 
@@ -127,9 +129,15 @@ class Row:
             code = tmux.exit_code(timeout=10)
             if code != expected:
                 failures.append(f"exit code {code}, expected {expected}")
-            if child and self.sig in (signal.SIGTERM, signal.SIGHUP):
+            if child and self.sig == signal.SIGTERM:
                 if not os.path.exists(os.path.join(self.log, "ended")):
                     failures.append("the shell ended before its child")
+            if child and self.sig == signal.SIGHUP:
+                # The terminal is gone: the child is hung up too, not waited for.
+                if os.path.exists(os.path.join(self.log, "ended")):
+                    failures.append("the child ran on after the hang-up")
+                if not os.path.exists(os.path.join(self.log, "hup")):
+                    failures.append("the child never got the hang-up")
             if self.sig == signal.SIGINT and not child and "^C" not in tmux.capture().all_text():
                 failures.append("no ^C on the terminal")
             if self.sig != signal.SIGKILL:

@@ -103,10 +103,13 @@ TEST(ShellProcessId, OnlyPlainDecimalIdsAboveZero) {
 // A child process that carries the shell's name until it is ended.
 class NamedChild {
  public:
-  explicit NamedChild(const char* name) {
+  // As another user too, where the test may become one (as root).
+  explicit NamedChild(const char* name, uid_t uid = getuid()) {
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_NAME, name);
+      if (uid != getuid() && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
+        _exit(1);
       for (;;) pause();
     }
     // The name is set by the child itself: wait until the kernel shows it.
@@ -146,6 +149,12 @@ TEST(HostShellPresence, OnlyALiveProcessThatIsTheShell) {
   EXPECT_FALSE(HostShellPresence("").ShellRunning());
   EXPECT_FALSE(HostShellPresence("0").ShellRunning());
   EXPECT_FALSE(HostShellPresence("-1").ShellRunning());
+  // Another user's shell, alive and named so, is not this user's.
+  if (geteuid() == 0) {
+    NamedChild foreign("pelmorix", 2002);
+    EXPECT_FALSE(IsShellProcess(foreign.Pid()));
+    EXPECT_FALSE(HostShellPresence(std::to_string(foreign.Pid()).c_str()).ShellRunning());
+  }
   // A variable left behind by a shell that has ended.
   shell.End();
   EXPECT_FALSE(IsShellProcess(shell.Pid()));

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,11 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
   chmod((tmp_ / "ro.dat").c_str(), 0444);
   tmp_.Write("a.dat", "a");
   tmp_.Write("b.dat", "b");
+  // A device node of the test's own, so that a fault here can never replace the
+  // host's: /dev/full's numbers, or a FIFO where nodes may not be made.
+  if (mknod((tmp_ / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    ASSERT_EQ(mkfifo((tmp_ / "full").c_str(), 0666), 0);
+  }
   auto open = [this](std::string name, OpenAccess access) {
     return [this, name, access] {
       DosResult<DosHandle> opened = files_.Open(name, access);
@@ -132,14 +138,9 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
        DosError::kAccessDenied},
       {"create in a missing directory", create("nodir\\x.dat", CreateMode::kTruncateInPlace),
        DosError::kPathNotFound},
-      {"write on a full device",
-       [this] {
-         DosHandle h = files_.Open("C:\\dev\\full", OpenAccess::kWrite).value;
-         DosError error = files_.Write(h, Bytes("x")).error;
-         files_.Close(h);
-         return error;
-       },
-       DosError::kDiskWrite},
+      {"open a device", open("full", OpenAccess::kWrite), DosError::kAccessDenied},
+      {"replace a device", create("full", CreateMode::kReplaceWhenClosed),
+       DosError::kAccessDenied},
       {"read a handle opened for writing",
        [this] {
          DosHandle h = files_.Open("a.dat", OpenAccess::kWrite).value;
@@ -259,6 +260,43 @@ TEST_F(HostFilesTest, ReadWriteSeekDuplicateAndCommitWorkOnOneFile) {
   EXPECT_EQ(files_.Seek(h, -20, SeekOrigin::kCurrent).error, DosError::kInvalidFunction);
   EXPECT_EQ(files_.Close(h), DosError::kNone);
   EXPECT_EQ(files_.Close(h), DosError::kInvalidHandle);
+}
+
+// The vectored calls as the swap file uses them: pieces in order, one position
+// for a handle and its duplicate, which keeps the file open after its original.
+TEST_F(HostFilesTest, BlocksGoInOrderAndADuplicateSharesThePositionAndTheDescriptor) {
+  int before = OpenDescriptorCount();
+  DosHandle h = files_.Create("SWAP.$$$", 0, CreateMode::kPrivate).value;
+  const std::string first(40000, 'a'), second = "bcd", third(70000, 'c');
+  const std::span<const std::byte> out[] = {Bytes(first), {}, Bytes(second), Bytes(third)};
+  EXPECT_EQ(files_.WriteBlocks(h, out).value, 110003u);
+  EXPECT_EQ(tmp_.Read("SWAP.$$$"), first + second + third);
+  EXPECT_EQ(files_.Seek(h, 0, SeekOrigin::kEnd).value, 110003u);
+
+  DosHandle copy = files_.Duplicate(h).value;
+  EXPECT_EQ(files_.Seek(copy, 39999, SeekOrigin::kStart).value, 39999u);
+  EXPECT_EQ(files_.Close(h), DosError::kNone);
+  std::string small(4, '\0'), rest(100000, '\0');
+  const std::span<std::byte> in[] = {std::as_writable_bytes(std::span(small)),
+                                     std::as_writable_bytes(std::span(rest))};
+  // The end of the file ends the reading, as for one short read.
+  DosResult<std::size_t> got = files_.ReadBlocks(copy, in);
+  EXPECT_TRUE(got.Ok());
+  EXPECT_EQ(got.value, 70004u);
+  EXPECT_EQ(small, "abcd");
+  EXPECT_EQ(rest.substr(0, 70000), third);
+  EXPECT_EQ(files_.Seek(copy, 0, SeekOrigin::kCurrent).value, 110003u);
+  EXPECT_EQ(OpenDescriptorCount(), before + 1);
+  EXPECT_EQ(files_.Close(copy), DosError::kNone);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// A FIFO is no data file: it is refused at the open, so that no read or write of
+// it can block, and no position question arises.
+TEST_F(HostFilesTest, AFifoIsRefusedAtTheOpen) {
+  ASSERT_EQ(mkfifo((tmp_ / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(files_.Open("PIPE", OpenAccess::kReadWrite).error, DosError::kAccessDenied);
+  EXPECT_EQ(files_.OpenCount(), 0);
 }
 
 TEST_F(HostFilesTest, TheExpandedMemoryDeviceOpensByNameInAnyDirectoryAndCase) {

@@ -1,10 +1,7 @@
 #include "platform/memory/emulated_ems.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -107,30 +104,35 @@ TEST(EmulatedEmsTest, FrameAliasesTheLogicalPagesAndTheMapIsSavedAndRestored) {
   EXPECT_EQ(frame[3 * kPage], std::byte{0});
 }
 
-TEST(EmulatedEmsTest, AnUnmappedPhysicalPageFaults) {
-  std::unique_ptr<EmulatedEms> ems = Driver(1);
-  uint16_t handle = ems->AllocatePages(1).handle;
+// An unmapped physical page stays tied to the page it showed: what was written
+// through it reaches that page wherever the page is shown next, and the page
+// mapped again there shows it, one memory with every other physical page that
+// maps it.
+TEST(EmulatedEmsTest, WritesBeforeAnUnmapReachThePageWhereverItIsShownNext) {
+  std::unique_ptr<EmulatedEms> ems = Driver(2);
+  uint16_t handle = ems->AllocatePages(2).handle;
   std::byte* frame = ems->GetPageFrame().address;
   ASSERT_EQ(ems->MapPage(handle, 0, 0), EmsStatus::kOk);
   frame[0] = std::byte{1};
   ASSERT_EQ(ems->MapPage(handle, 0, ExpandedMemory::kUnmap), EmsStatus::kOk);
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGSEGV, SIG_DFL);
-    *static_cast<volatile std::byte*>(frame) = std::byte{2};
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
-
-  // Mapped again, the page shows what was written and is still one memory with
-  // every other physical page that maps it.
-  ASSERT_EQ(ems->MapPage(handle, 0, 0), EmsStatus::kOk);
   ASSERT_EQ(ems->MapPage(handle, 1, 0), EmsStatus::kOk);
-  EXPECT_EQ(frame[0], std::byte{1});
+  EXPECT_EQ(frame[kPage], std::byte{1});
+  frame[kPage] = std::byte{2};
+
+  ASSERT_EQ(ems->MapPage(handle, 0, 0), EmsStatus::kOk);
+  EXPECT_EQ(frame[0], std::byte{2});
   frame[0] = std::byte{3};
   EXPECT_EQ(frame[kPage], std::byte{3});
+
+  // Shown once more on its own, through a physical page that held another page.
+  ASSERT_EQ(ems->MapPage(handle, 2, 1), EmsStatus::kOk);
+  frame[2 * kPage] = std::byte{4};
+  ASSERT_EQ(ems->MapPage(handle, 0, ExpandedMemory::kUnmap), EmsStatus::kOk);
+  ASSERT_EQ(ems->MapPage(handle, 1, ExpandedMemory::kUnmap), EmsStatus::kOk);
+  ASSERT_EQ(ems->MapPage(handle, 2, 0), EmsStatus::kOk);
+  EXPECT_EQ(frame[2 * kPage], std::byte{3});
+  ASSERT_EQ(ems->MapPage(handle, 3, 1), EmsStatus::kOk);
+  EXPECT_EQ(frame[3 * kPage], std::byte{4});
 }
 
 TEST(EmsSettingTest, OffOrAPoolInKilobytes) {

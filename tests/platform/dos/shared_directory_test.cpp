@@ -1,0 +1,212 @@
+// The DOS file services in a directory that several users share, as the nodes of
+// a BBS do: real users (numeric ids, no accounts) and real permissions. Needs root
+// to become them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/dos/host_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelmorix {
+namespace {
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kAlice = 2001;
+constexpr uid_t kBob = 2002;
+constexpr gid_t kNodes = 2000;  // the group the nodes share
+constexpr int kDriveD = 3;
+
+// The effective ids of another user for the scope, with only the nodes' group; the
+// saved ids stay root's, so that the test becomes root again afterwards.
+class AsUser {
+ public:
+  explicit AsUser(uid_t uid) : uid_(uid) {
+    if (uid_ == kRoot) return;
+    gid_t groups[] = {kNodes};
+    EXPECT_EQ(setgroups(1, groups), 0);
+    EXPECT_EQ(setegid(kNodes), 0);
+    EXPECT_EQ(seteuid(uid_), 0);
+  }
+  ~AsUser() {
+    if (uid_ == kRoot) return;
+    EXPECT_EQ(seteuid(kRoot), 0);
+    EXPECT_EQ(setegid(kRoot), 0);
+    EXPECT_EQ(setgroups(0, nullptr), 0);
+  }
+  AsUser(const AsUser&) = delete;
+  AsUser& operator=(const AsUser&) = delete;
+
+ private:
+  uid_t uid_;
+};
+
+class SharedDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != kRoot) GTEST_SKIP() << "becoming other users needs root";
+    chmod(tmp_.Path().c_str(), 0755);
+    // Each user's private directory, and the two kinds of shared one: sticky and
+    // world-writable (/tmp-like), and group-writable for the nodes.
+    MakeDirectory("alice", kAlice, kAlice, 0700);
+    MakeDirectory("sticky", kRoot, kRoot, 01777);
+    MakeDirectory("group", kRoot, kNodes, 02770);
+    MakeFile("alice/diary", "dear diary", kAlice, kAlice, 0600);
+  }
+
+  void MakeDirectory(const std::string& name, uid_t uid, gid_t gid, mode_t mode) {
+    tmp_.MakeDirectory(name);
+    ASSERT_EQ(chown((tmp_ / name).c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod((tmp_ / name).c_str(), mode), 0);
+  }
+  void MakeFile(const std::string& name, const std::string& content, uid_t uid, gid_t gid,
+                mode_t mode) {
+    tmp_.Write(name, content);
+    ASSERT_EQ(chown((tmp_ / name).c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod((tmp_ / name).c_str(), mode), 0);
+  }
+  void MakeLink(const std::string& name, const std::string& target, uid_t uid) {
+    ASSERT_EQ(symlink(target.c_str(), (tmp_ / name).c_str()), 0);
+    ASSERT_EQ(lchown((tmp_ / name).c_str(), uid, kNodes), 0);
+  }
+
+  // A whole rewrite of the named file, as a data file is written; its error.
+  DosError Replace(const std::string& name) {
+    DosResult<DosHandle> made = files_.Create(name, 0, CreateMode::kReplaceWhenClosed);
+    if (!made.Ok()) return made.error;
+    std::string text = "new";
+    files_.Write(made.value, std::as_bytes(std::span(text)));
+    return files_.Close(made.value);
+  }
+  DosError Open(const std::string& name, OpenAccess access) {
+    DosResult<DosHandle> opened = files_.Open(name, access);
+    if (opened.Ok()) files_.Close(opened.value);
+    return opened.error;
+  }
+
+  TempDir tmp_;
+  HostDrives drives_{"D=" + tmp_.Path()};
+  HostFiles files_{drives_, [] { return false; }};
+};
+
+TEST_F(SharedDirectoryTest, LinksAreFollowedOnlyWhereTheirOwnerIsTrustedForTheUse) {
+  struct Row {
+    std::string what;
+    std::function<void()> plant;
+    uid_t user;
+    std::function<DosError()> call;
+    DosError error;
+    std::string diary;  // what alice's diary holds afterwards
+  } rows[] = {
+      {"bob's link, alice adds a note",
+       [&] { MakeLink("sticky/pelmorix.msg", tmp_ / "alice/diary", kBob); }, kAlice,
+       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied,
+       "dear diary"},
+      {"bob's link, alice edits an item in place",
+       [&] { MakeLink("sticky/pelmorix.dat", tmp_ / "alice/diary", kBob); }, kAlice,
+       [&] { return Open("d:\\sticky\\pelmorix.dat", OpenAccess::kReadWrite); },
+       DosError::kAccessDenied, "dear diary"},
+      {"bob's link, root adds a note",
+       [&] { MakeLink("group/pelmorix.msg", tmp_ / "alice/diary", kBob); }, kRoot,
+       [&] { return Replace("d:\\group\\pelmorix.msg"); }, DosError::kAccessDenied,
+       "dear diary"},
+      {"bob's link, root changes its attributes",
+       [&] { MakeLink("group/pelmorix.msg", tmp_ / "alice/diary", kBob); }, kRoot,
+       [&] { return files_.SetAttributes("d:\\group\\pelmorix.msg", 0); },
+       DosError::kAccessDenied, "dear diary"},
+      {"bob's link to alice's file, read by alice in a sticky directory",
+       [&] { MakeLink("sticky/pelmorix.edt", tmp_ / "alice/diary", kBob); }, kAlice,
+       [&] { return Open("d:\\sticky\\pelmorix.edt", OpenAccess::kRead); },
+       DosError::kAccessDenied, "dear diary"},
+      {"bob's link, read by alice in the group directory, as the kernel would",
+       [&] { MakeLink("group/pelmorix.edt", tmp_ / "alice/diary", kBob); }, kAlice,
+       [&] { return Open("d:\\group\\pelmorix.edt", OpenAccess::kRead); }, DosError::kNone,
+       "dear diary"},
+      {"the directory owner's link, read by alice in a sticky directory",
+       [&] { MakeLink("sticky/pelmorix.edt", tmp_ / "alice/diary", kRoot); }, kAlice,
+       [&] { return Open("d:\\sticky\\pelmorix.edt", OpenAccess::kRead); }, DosError::kNone,
+       "dear diary"},
+      {"a dangling link of alice's own gets no file at its target",
+       [&] { MakeLink("sticky/pelmorix.msg", tmp_ / "alice/new-file", kAlice); }, kAlice,
+       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied,
+       "dear diary"},
+      {"alice's own link to her file keeps working",
+       [&] { MakeLink("sticky/pelmorix.msg", tmp_ / "alice/diary", kAlice); }, kAlice,
+       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kNone, "new"},
+      {"alice's link, then bob's, is bob's choice",
+       [&] {
+         MakeLink("sticky/bobs", tmp_ / "alice/diary", kBob);
+         MakeLink("sticky/pelmorix.msg", "bobs", kAlice);
+       },
+       kAlice, [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied,
+       "dear diary"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.plant();
+    {
+      AsUser user(row.user);
+      EXPECT_EQ(row.call(), row.error);
+    }
+    EXPECT_EQ(tmp_.Read("alice/diary"), row.diary);
+    EXPECT_FALSE(tmp_.Exists("alice/new-file"));
+    EXPECT_EQ(files_.OpenCount(), 0);
+    for (const char* name : {"pelmorix.msg", "pelmorix.dat", "pelmorix.edt", "bobs"}) {
+      unlink((tmp_ / "sticky/" + name).c_str());
+      unlink((tmp_ / "group/" + name).c_str());
+    }
+    MakeFile("alice/diary", "dear diary", kAlice, kAlice, 0600);
+  }
+}
+
+TEST_F(SharedDirectoryTest, AFileTheUserCannotWriteInPlaceIsNotReplaced) {
+  struct Row {
+    std::string what;
+    mode_t mode;
+    DosError open_error;     // bob opening alice's file for reading and writing
+    DosError replace_error;  // bob rewriting it
+    std::string after;
+  } rows[] = {
+      {"alice's 0644 file", 0644, DosError::kAccessDenied, DosError::kAccessDenied, "alice's"},
+      {"alice's 0600 file", 0600, DosError::kAccessDenied, DosError::kAccessDenied, "alice's"},
+      {"alice's file the group may write", 0664, DosError::kNone, DosError::kNone, "new"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeFile("group/pelmorix.msg", "alice's", kAlice, kNodes, row.mode);
+    {
+      AsUser bob(kBob);
+      EXPECT_EQ(Open("d:\\group\\pelmorix.msg", OpenAccess::kReadWrite), row.open_error);
+      EXPECT_EQ(Replace("d:\\group\\pelmorix.msg"), row.replace_error);
+    }
+    EXPECT_EQ(tmp_.Read("group/pelmorix.msg"), row.after);
+    EXPECT_EQ(tmp_.EntryCount("group"), 1);
+  }
+  struct stat info {};
+  ASSERT_EQ(stat((tmp_ / "group/pelmorix.msg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST_F(SharedDirectoryTest, AFifoNamedLikeADataFileIsRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo((tmp_ / "group/pelmorix.msg").c_str(), 0666), 0);
+  // No process ever opens the other end: a blocking open or read would hang here.
+  for (OpenAccess access : {OpenAccess::kRead, OpenAccess::kWrite, OpenAccess::kReadWrite}) {
+    EXPECT_EQ(Open("d:\\group\\pelmorix.msg", access), DosError::kAccessDenied)
+        << static_cast<int>(access);
+  }
+  EXPECT_EQ(Replace("d:\\group\\pelmorix.msg"), DosError::kAccessDenied);
+  EXPECT_EQ(files_.Create("d:\\group\\pelmorix.msg", 0, CreateMode::kTruncateInPlace).error,
+            DosError::kAccessDenied);
+  struct stat info {};
+  ASSERT_EQ(lstat((tmp_ / "group/pelmorix.msg").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(tmp_.EntryCount("group"), 1);
+}
+
+}  // namespace
+}  // namespace pelmorix
