@@ -5,6 +5,7 @@
 #include "notepad/usage.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/dos/page_first_dos.h"
 #include "platform/memory/stack_heap.h"
 #include "platform/process/host_shell_presence.h"
 #include "platform/program/host_program.h"
@@ -25,8 +26,11 @@ void RunNotepad(ProgramServices& services) {
   HostDrives drives(HostDrives::MappingFromEnvironment());
   // The notepad uses no expanded memory, so the driver's device is not there.
   HostFiles files(drives, [] { return false; });
+  // What the notepad writes before a file operation ("Writing n records.") is on
+  // the terminal while it runs.
+  PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
   HostShellPresence shell(std::getenv(HostShellPresence::kVariable));
-  Notepad notepad(toolkit, runtime, files, services.clock, shell);
+  Notepad notepad(toolkit, runtime, dos, services.clock, shell);
   // Main installs the exit handler before the guard looks for the shell, so that a
   // refusal ends through it too; then the background and the menu.
   notepad.Main();

@@ -124,4 +124,8 @@ void Toolkit::WaitKey() {
   screen_.ReadKeyboard();
 }
 
+void Toolkit::WaitWholeKey() {
+  GetKey();
+}
+
 }  // namespace pelmorix

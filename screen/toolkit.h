@@ -141,9 +141,12 @@ class Toolkit {
   void UnhighlightItem(const BarMenu& menu, int16_t i);
   void PaintToBlank(int16_t colour);
 
-  // Keys: GetKey folds an extended key into one byte; WaitKey discards one byte.
+  // Keys: GetKey folds an extended key into one byte; WaitKey discards one byte,
+  // leaving an extended key's scan code pending; WaitWholeKey discards a whole key,
+  // for a wait after which a pending scan code would be taken for a hot letter.
   uint8_t GetKey();
   void WaitKey();
+  void WaitWholeKey();
 
  private:
   void PaintItem(const BarMenu& menu, int16_t i, int16_t colour);

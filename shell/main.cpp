@@ -8,6 +8,7 @@
 #include "platform/dos/host_dos_environment.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/dos/page_first_dos.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
 #include "platform/process/host_installed_program.h"
@@ -65,7 +66,11 @@ void RunShell(ProgramServices& services) {
   });
   std::unique_ptr<HostLaunchLog> launch_log =
       HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
-  HostProcess process(environment, &services.signals, launch_log.get());
+  HostProcess process(environment, drives, &services.signals, launch_log.get());
+  // What the shell writes before a file operation or a directory change is on the
+  // terminal while it runs. The engine keeps the bare services: it works while the
+  // terminal is handed over.
+  PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
   HostVectorExchange vectors(services.screen, services.console, services.signals);
 
   // The shell's memory block: the resident area below the boundary, the shell's
@@ -90,14 +95,16 @@ void RunShell(ProgramServices& services) {
   Placed<EditorSetting> editor = Place<EditorSetting>(*arena, runtime);
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
   Placed<MenuFiles> menu_files =
-      Place<MenuFiles>(*arena, runtime, files, runtime, *toolkit, *menu, *editor);
+      Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
   LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
-                                 drives,   runtime,       *menu,   *saved_directory};
+                                 dos,      runtime,       *menu,   *saved_directory};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
-                               files,     drives, environment, runtime};
+                               dos,       dos,    environment, runtime};
   NotepadPlaces notepad{
-      [](std::string_view name) { return FindProgram(name).error == DosError::kNone; },
+      [&drives](std::string_view name) {
+        return FindProgram(drives.Table(), drives.Lookup(), name).error == DosError::kNone;
+      },
       ProgramBesideSelf("scriblet")};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();

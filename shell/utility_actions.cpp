@@ -90,7 +90,9 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   toolkit.HideCursor();
   screen.SetForeground(kLightGreen);
   toolkit.WriteCentered(11, "Press any key to continue");
-  toolkit.WaitKey();
+  // The whole key: an arrow's scan code left pending would be read in the
+  // utilities submenu as a hot letter and start a second utility (Right, 77, "M").
+  toolkit.WaitWholeKey();
   toolkit.CloseWindow();
   launcher.LaunchUtility("wildcat.exe", "/b /local");
 }

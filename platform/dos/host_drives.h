@@ -38,6 +38,7 @@ class HostDrives : public DosDrives {
   // A DOS name on the host, for the file services.
   DosResult<ResolvedName> Resolve(std::string_view dos_name, NameUse use);
   DirectoryLookup& Lookup() { return lookup_; }
+  const DriveTable& Table() const { return table_; }
 
  private:
   // 0 = current, 1 = A, as DOS functions 36h and 47h take it; -1 when invalid.

@@ -33,10 +33,15 @@ void ScriptedConsole::Present(const VideoPage& page, const CursorState& cursor) 
   cursor_ = cursor;
 }
 
+ScriptedConsole& ScriptedConsole::BreakDuringPause() {
+  script_.push_back({Entry::Kind::kPauseBreak, {}, 0});
+  return *this;
+}
+
 bool ScriptedConsole::RaiseEventsAtFront() {
   bool raised = false;
   while (!script_.empty() && script_.front().kind != Entry::Kind::kKey) {
-    if (script_.front().kind == Entry::Kind::kBreak)
+    if (script_.front().kind != Entry::Kind::kSignal)
       runtime_.RaiseBreak();
     else
       runtime_.RaiseTermination(script_.front().signal_number);
@@ -64,6 +69,10 @@ void ScriptedConsole::Sleep(uint32_t pause_ms) {
   pause_snapshots_.push_back({shown_, cursor_, now_ms_});
   pauses_.push_back(pause_ms);
   now_ms_ += pause_ms;
+  if (!script_.empty() && script_.front().kind == Entry::Kind::kPauseBreak) {
+    runtime_.RaiseBreak();
+    script_.pop_front();
+  }
 }
 
 }  // namespace pelmorix

@@ -38,6 +38,9 @@ class ScriptedConsole : public ConsoleHost {
   ScriptedConsole& CtrlBreak();
   // Raises a termination signal when the script reaches this point.
   ScriptedConsole& Terminate(int signal_number);
+  // Raises Ctrl-Break in the next pause once the script reaches this point, as a
+  // SIGINT arriving while the program pauses (at a key wait, if that comes first).
+  ScriptedConsole& BreakDuringPause();
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
@@ -58,7 +61,7 @@ class ScriptedConsole : public ConsoleHost {
 
  private:
   struct Entry {
-    enum class Kind { kKey, kBreak, kSignal } kind = Kind::kKey;
+    enum class Kind { kKey, kBreak, kSignal, kPauseBreak } kind = Kind::kKey;
     KeyStroke key;
     int signal_number = 0;
   };

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/process/host_foreground.h"
+
 namespace pelmorix {
 
 namespace {
@@ -107,10 +109,11 @@ void HangUp(pid_t child) {
 // Waits for the child to end and gives its wait status (0 when none could be had).
 // DOS has no job control: a child stopped (Ctrl-Z from the terminal, which the
 // program ignores itself) would leave the program waiting for ever, so it goes on
-// at once. A hang-up while the child runs (SIGHUP to the program, or the terminal
-// closed, which the program learns of only when it is the session leader) hangs
-// the child up too, since a child that does not read the terminal would never
-// learn so, and it is waited for kHangUpWaitMs at most; the program then ends.
+// at once, with the rest of its group. A hang-up while the child runs (SIGHUP to
+// the program, or the terminal closed, which the program learns of only when it
+// is the session leader) hangs the child up too, since a child that does not read
+// the terminal would never learn so, and it is waited for kHangUpWaitMs at most;
+// the program then ends.
 int WaitForChild(pid_t child, const HostSignals* signals) {
   // Without the wake pipe (which SIGCHLD and SIGHUP write to) the wait just blocks.
   bool wakes = signals != nullptr && signals->WakeFd() >= 0;
@@ -127,7 +130,7 @@ int WaitForChild(pid_t child, const HostSignals* signals) {
     int status = 0;
     pid_t waited = waitpid(child, &status, WUNTRACED | (wakes ? WNOHANG : 0));
     if (waited == child && WIFSTOPPED(status)) {
-      kill(child, SIGCONT);
+      if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
     } else if (waited == child) {
       return status;
     } else if (waited < 0 && errno != EINTR) {
@@ -155,43 +158,32 @@ int WaitForChild(pid_t child, const HostSignals* signals) {
 
 }  // namespace
 
-ProgramLookup FindProgram(std::string_view program_path) {
+ProgramLookup FindProgram(const DriveTable& drives, DirectoryLookup& lookup,
+                          std::string_view program_path) {
   // DOS names end at the first NUL; the host could not pass the rest anyway.
   program_path = program_path.substr(0, program_path.find('\0'));
-  std::string path(program_path);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string_view rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    // Only C: exists without the drive map; "C:name" is relative to C:'s current
-    // directory, which is the host's while C: is the current drive.
-    if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C')
-      return {DosError::kPathNotFound, {}};
-    rest.remove_prefix(2);
+  // The directory part (with its drive) goes through the drives' own name rules,
+  // so that a program is found on every valid drive; the last part is the name.
+  std::size_t cut = program_path.find_last_of("\\/");
+  bool has_drive = program_path.size() >= 2 && program_path[1] == ':';
+  std::size_t name_start = cut != std::string_view::npos ? cut + 1 : has_drive ? 2 : 0;
+  std::string_view directory_part = program_path.substr(0, name_start);
+  std::string_view name = program_path.substr(name_start);
+  if (name.empty()) return {DosError::kFileNotFound, {}};
+  DosResult<ResolvedName> directory =
+      ResolveName(drives, lookup, directory_part, NameUse::kDirectory);
+  // DOS's load and execute reports a drive that does not exist as a missing path.
+  if (!directory.Ok()) return {DosError::kPathNotFound, {}};
+  // A bare name lies in the host's current directory, which follows the current
+  // drive's; the ./ only makes the child's argv[0] say where it was found.
+  std::string where = directory_part.empty() ? "." : directory.value.host_path;
+  std::string found;
+  if (!FindEntry(where, name, Want::kAny, found)) {
+    bool stands_in = (HasExtension(name, ".EXE") || HasExtension(name, ".COM")) &&
+                     FindEntry(where, name.substr(0, name.size() - 4), Want::kNotDirectory, found);
+    if (!stands_in) return {DosError::kFileNotFound, {}};
   }
-  if (rest.empty()) return {DosError::kFileNotFound, {}};
-  std::string found = rest.front() == '/' ? "/" : ".";
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0; start <= rest.size();) {
-    std::size_t slash = std::min(rest.find('/', start), rest.size());
-    if (slash > start) parts.push_back(rest.substr(start, slash - start));
-    start = slash + 1;
-  }
-  bool names_directory = rest.back() == '/';
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    bool last = i + 1 == parts.size() && !names_directory;
-    std::string next;
-    if (!last) {
-      if (!FindEntry(found, parts[i], Want::kDirectory, next)) return {DosError::kPathNotFound, {}};
-    } else if (!FindEntry(found, parts[i], Want::kAny, next)) {
-      std::string_view name = parts[i];
-      bool stands_in = (HasExtension(name, ".EXE") || HasExtension(name, ".COM")) &&
-                       FindEntry(found, name.substr(0, name.size() - 4), Want::kNotDirectory, next);
-      if (!stands_in) return {DosError::kFileNotFound, {}};
-    }
-    found = std::move(next);
-  }
-  // execve never searches PATH; the ./ only makes the child's argv[0] say where
-  // the program was found.
+  // execve never searches PATH.
   if (found.find('/') == std::string::npos) found = "./" + found;
   return {DosError::kNone, found};
 }
@@ -242,7 +234,7 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
 
 DosError HostProcess::Run(std::string_view program_path, std::string_view command_tail,
                           LaunchRecord& record) {
-  ProgramLookup program = FindProgram(program_path);
+  ProgramLookup program = FindProgram(drives_.Table(), drives_.Lookup(), program_path);
   if (program.error != DosError::kNone) return program.error;
   record.host_path = program.host_path;
   std::vector<std::string> arguments = SplitCommandTail(command_tail);
@@ -264,10 +256,12 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
   sigset_t all_signals;
   sigset_t previous_mask;
   sigfillset(&all_signals);
+  ChildForeground foreground;
   sigprocmask(SIG_SETMASK, &all_signals, &previous_mask);
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
+    foreground.EnterInChild();
     if (signals_) {
       signals_->RestoreStartupInChild();
     } else {
@@ -294,6 +288,7 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
   close(report[0]);
 
   int status = WaitForChild(child, signals_);
+  foreground.TakeBack();
   if (got == static_cast<ssize_t>(sizeof exec_error)) {
     record.host_error = exec_error;
     return FromExecErrno(exec_error);

@@ -7,6 +7,8 @@
 
 #include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/host_drives.h"
 #include "platform/process/dos_process.h"
 #include "platform/process/launch_log.h"
 #include "platform/program/host_signals.h"
@@ -28,9 +30,9 @@ class HostProcess : public DosProcess {
   // signals may be null (no dispositions of the program's own to undo); so may
   // log, which, when given, gets a record of every call (it too must live
   // outside the swap region).
-  HostProcess(const DosEnvironment& environment, const HostSignals* signals,
+  HostProcess(const DosEnvironment& environment, HostDrives& drives, const HostSignals* signals,
               LaunchLog* log = nullptr)
-      : environment_(environment), signals_(signals), log_(log) {}
+      : environment_(environment), drives_(drives), signals_(signals), log_(log) {}
 
   DosError Execute(std::string_view program_path, std::string_view command_tail) override;
   ChildStatus LastChild() const override { return last_child_; }
@@ -42,22 +44,25 @@ class HostProcess : public DosProcess {
                LaunchRecord& record);
 
   const DosEnvironment& environment_;
+  HostDrives& drives_;
   const HostSignals* signals_;
   LaunchLog* log_;
   ChildStatus last_child_;
 };
 
 // The host file that a DOS program path names, or the DOS error of the search.
-// `\` and `/` both separate; each part is matched case-insensitively in its
-// directory (an exact spelling first); a bare name is looked up in the current
-// directory only; a last part ending in .EXE or .COM that is absent is tried
-// without that extension, so that native programs and scripts stand in. A leading
-// "C:" is the host root (C: is the host's `/`); other drive letters give 3.
+// The directory part, with its drive, is resolved by the drives' name rules (any
+// valid drive; 3 for one that does not exist or a missing directory); the last
+// part is matched case-insensitively in that directory (an exact spelling first),
+// a bare name in the current directory only; a last part ending in .EXE or .COM
+// that is absent is tried without that extension, so that native programs and
+// scripts stand in.
 struct ProgramLookup {
   DosError error = DosError::kNone;
   std::string host_path;
 };
-ProgramLookup FindProgram(std::string_view program_path);
+ProgramLookup FindProgram(const DriveTable& drives, DirectoryLookup& lookup,
+                          std::string_view program_path);
 
 // The argument list a command tail gives: split at blanks and tabs, double quotes
 // group (and are removed); an unclosed quote runs to the end of the tail.

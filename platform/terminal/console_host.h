@@ -43,7 +43,9 @@ class ConsoleHost {
   virtual bool KeyWaiting() = 0;
   // Empties the keyboard buffer.
   virtual void FlushKeys() = 0;
-  // Waits that long, keeping keys typed meanwhile; returns early on an event.
+  // Waits that long and only waits: keys typed meanwhile are not read, so that they
+  // reach whoever reads next (a child started after the pause too), and Ctrl-Break
+  // does not end the wait. Returns early only when termination is raised.
   virtual void Sleep(uint32_t pause_ms) = 0;
   // Around a child program: hand the terminal back as it was found at start-up
   // (line mode, echo, main screen, cursor as the launcher set it), and take it over

@@ -27,8 +27,20 @@ namespace pelmorix {
 
 namespace {
 
-// Type-ahead beyond this is dropped, so that a flood of input cannot eat memory.
-constexpr std::size_t kMaxTypeAhead = 4096;
+// The PC's keyboard buffer holds 15 keys and drops what is typed beyond them. On
+// the host keys come in bursts: a program that takes them at once (a paste into a
+// line) gets them all, as if typed at its own pace; once it has been busy over a
+// key (a pause, a launch: longer than kBusyMs), what it holds or finds waiting
+// beyond 15 came into a full buffer and is dropped, so that a flood of input is
+// not replayed long after it was typed.
+constexpr std::size_t kKeyboardBufferKeys = 15;
+constexpr int64_t kBusyMs = 500;
+// Beyond this many at once keys are dropped all the same, so that a flood cannot
+// eat memory.
+constexpr std::size_t kMaxKeysAtOnce = 4096;
+
+// What one look at the keyboard reads at most; the rest waits for the next look.
+constexpr std::size_t kMaxReadBytes = 64 * 1024;
 
 int64_t NowMs() {
   timespec now{};
@@ -93,6 +105,20 @@ std::string CursesConsole::Text(const char* name) const {
   return WithoutPadding(Capability(name));
 }
 
+// Modes a child may leave on that change how the page is drawn or how keys come
+// in: insert mode off and auto-wrap on (the terminal's own strings, or the ANSI
+// one where terminfo names none, as for tmux), and on an ANSI terminal mouse
+// reporting in each of its forms and origin mode off.
+std::string CursesConsole::ChildModesOff() const {
+  const char* cup = Capability("cup");
+  bool ansi = cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0;
+  std::string wrap_on = Text("smam");
+  if (wrap_on.empty() && ansi) wrap_on = "\x1b[?7h";
+  std::string out = Text("rmir") + wrap_on;
+  if (ansi) out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?6l";
+  return out;
+}
+
 std::vector<KeySequence> CursesConsole::TerminalKeys() const {
   std::vector<KeySequence> keys;
   for (const KeyCapability& cap : kKeyCapabilities)
@@ -132,6 +158,9 @@ bool CursesConsole::Start(std::string& error) {
   program_termios_.c_iflag &=
       ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
   program_termios_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  // Only the program draws on its page: a process a child left behind in the
+  // background cannot write over it (it is stopped, or gets an error).
+  program_termios_.c_lflag |= TOSTOP;
   program_termios_.c_cc[VMIN] = 1;
   program_termios_.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program_termios_);
@@ -170,7 +199,7 @@ void CursesConsole::Shutdown() {
   started_ = false;
   signals_.SetTerminalOurs(false);
   writer_->Finish(output_);
-  output_ += Text("rmcup");
+  output_ += ChildModesOff() + Text("rmcup");
   Send(output_);
   terminal_.Unload();
   // The exact start-up modes back, whatever state the terminal was put in. At once:
@@ -359,23 +388,23 @@ void CursesConsole::FollowSize() {
   notice_shown_ = false;
 }
 
-void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys) {
+void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity) {
   for (const KeyStroke& key : keys) {
     // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
     if (key.ch == 3 && key.scan == 0)
       runtime_.RaiseBreak();
-    else if (keys_.size() < kMaxTypeAhead)
+    else if (keys_.size() < capacity)
       keys_.push_back(key);
   }
 }
 
-void CursesConsole::Pump(int timeout_ms) {
+void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   std::vector<KeyStroke> keys;
   if (decoder_.Pending()) {
     int64_t left_ms = last_byte_ms_ + EscapeWaitMs() - NowMs();
     if (left_ms <= 0) {
       decoder_.Timeout(keys);
-      Enqueue(keys);
+      Enqueue(keys, capacity);
       return;
     }
     if (timeout_ms < 0 || timeout_ms > left_ms) timeout_ms = static_cast<int>(left_ms);
@@ -388,52 +417,94 @@ void CursesConsole::Pump(int timeout_ms) {
     FollowSize();
     Draw();
   }
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
+  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs())
+    decoder_.Timeout(keys);
+  Enqueue(keys, capacity);
+}
+
+void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
+  // Everything typed so far is taken at once, so that what does not fit in the
+  // keyboard buffer is dropped now rather than read later.
+  std::size_t taken = 0;
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  do {
     char buffer[512];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys);
       last_byte_ms_ = NowMs();
+      taken += static_cast<std::size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal went away: the program ends as on a hang-up.
       input_closed_ = true;
       runtime_.RaiseTermination(SIGHUP);
+      return;
+    } else {
+      return;
     }
-  }
-  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs()) decoder_.Timeout(keys);
-  Enqueue(keys);
+  } while (taken < kMaxReadBytes && poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN));
+}
+
+std::size_t CursesConsole::Room() {
+  if (NowMs() - last_taken_ms_ <= kBusyMs) return kMaxKeysAtOnce;
+  if (keys_.size() > kKeyboardBufferKeys) keys_.resize(kKeyboardBufferKeys);
+  return kKeyboardBufferKeys;
 }
 
 std::optional<KeyStroke> CursesConsole::WaitKey() {
+  std::size_t room = Room();
+  bool looked = false;
   for (;;) {
     if (!keys_.empty()) {
       KeyStroke key = keys_.front();
       keys_.pop_front();
+      last_taken_ms_ = NowMs();
       return key;
     }
     if (runtime_.EventPending()) return std::nullopt;
-    Pump(-1);
+    // First what was typed ahead, then what comes while waiting, all of it.
+    if (!looked) {
+      Pump(0, room);
+      looked = true;
+    } else {
+      Pump(-1, kMaxKeysAtOnce);
+    }
   }
 }
 
 bool CursesConsole::KeyWaiting() {
-  Pump(0);
+  Pump(0, Room());
   return !keys_.empty();
 }
 
 void CursesConsole::FlushKeys() {
-  Pump(0);
+  Pump(0, kMaxKeysAtOnce);
   keys_.clear();
   decoder_.Reset();
 }
 
 void CursesConsole::Sleep(uint32_t pause_ms) {
+  // Only the signals and a hang-up are watched: the keys are left unread, and a
+  // Ctrl-C from SIGINT stays raised for the next key read or screen write.
   int64_t deadline_ms = NowMs() + pause_ms;
   for (;;) {
-    if (runtime_.EventPending()) return;
+    if (runtime_.TerminationPending()) return;
     int64_t left_ms = deadline_ms - NowMs();
     if (left_ms <= 0) return;
-    Pump(static_cast<int>(std::min<int64_t>(left_ms, INT_MAX)));
+    pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_closed_ ? -1 : STDIN_FILENO, 0, 0}};
+    if (poll(fds, 2, static_cast<int>(std::min<int64_t>(left_ms, INT_MAX))) > 0) {
+      if (fds[0].revents & POLLIN) signals_.Drain();
+      if (fds[1].revents & (POLLHUP | POLLERR)) {
+        // The terminal went away: the program ends as on a hang-up.
+        input_closed_ = true;
+        runtime_.RaiseTermination(SIGHUP);
+      }
+    }
+    if (signals_.TakeResize()) {
+      FollowSize();
+      Draw();
+    }
   }
 }
 
@@ -458,14 +529,15 @@ void CursesConsole::ReclaimTerminal() {
   decoder_.Reset();
   FollowSize();
   // Whatever the child did: back on the alternate screen, keypad in normal mode,
-  // no scrolling region, plain attributes, the line-drawing set chosen again. The
-  // page is drawn afresh at the next key wait or pause, not now: the launcher
-  // closes its blank window first, and painting that window here as well would
-  // send a whole screen that is overwritten at once.
+  // no scrolling region, plain attributes, the line-drawing set chosen again, no
+  // mouse reports, insert or origin mode, auto-wrap on. The page is drawn afresh
+  // at the next key wait or pause, not now: the launcher closes its blank window
+  // first, and painting that window here as well would send a whole screen that
+  // is overwritten at once.
   output_ += Text("smcup") + Text("rmkx");
   if (const char* region = Capability("csr"))
     output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
-  output_ += Text("sgr0") + Text("enacs");
+  output_ += Text("sgr0") + Text("enacs") + ChildModesOff();
   Send(output_);
 }
 

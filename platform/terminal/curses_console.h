@@ -55,6 +55,9 @@ class CursesConsole : public ConsoleHost {
   const char* Capability(const char* name) const { return terminal_.String(name); }
   // A capability without its padding; "" when the terminal has none.
   std::string Text(const char* name) const;
+  // What switches off the modes a child may have left on (insert, origin,
+  // mouse reporting) and turns auto-wrap back on.
+  std::string ChildModesOff() const;
   std::vector<KeySequence> TerminalKeys() const;
   GlyphTable ChooseGlyphs() const;
   TerminalCodes ReadCodes() const;
@@ -68,9 +71,13 @@ class CursesConsole : public ConsoleHost {
   bool Leaving() const;
   void FollowSize();
   // Reads what the keyboard and the signals have to say, waiting at most
-  // timeout_ms (-1: until something comes).
-  void Pump(int timeout_ms);
-  void Enqueue(const std::vector<KeyStroke>& keys);
+  // timeout_ms (-1: until something comes), keeping up to capacity keys.
+  void Pump(int timeout_ms, std::size_t capacity);
+  void ReadTypedAhead(std::vector<KeyStroke>& keys);
+  // How many keys the buffer takes now, trimming it to the PC's 15 when the
+  // program has been busy since it last took one.
+  std::size_t Room();
+  void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
   // How long what the decoder holds may wait for the rest (ESCDELAY).
   int EscapeWaitMs() const {
     return decoder_.SequenceBegun() ? settings_.waits.sequence_ms : settings_.waits.lone_ms;
@@ -100,6 +107,7 @@ class CursesConsole : public ConsoleHost {
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   std::deque<KeyStroke> keys_;
+  int64_t last_taken_ms_ = 0;  // when the program last took a key
 
   VideoPage wanted_;  // the page as last presented
   CursorState wanted_cursor_;

@@ -246,7 +246,8 @@ KeyDecoder::Step KeyDecoder::DecodeFront(std::string_view s) const {
     if (best_key) return {best, PcKey(*best_key)};
     return DecodeEscape(s);
   }
-  if (b == 13 || b == 10) return {1, KeyStroke{13, 0}};
+  // Return sends CR; LF is Ctrl-J, which the PC gives as 10 and no menu takes.
+  if (b == 13) return {1, KeyStroke{13, 0}};
   if (b == 127 || b == 8) return {1, KeyStroke{8, 0}};
   // NUL (Ctrl-Space) is dropped: a 0 byte would read as the start of an extended key.
   if (b == 0) return {1, std::nullopt};

@@ -121,6 +121,11 @@ void TextScreen::PollEvents() {
     WriteLineRaw("^C");
     runtime_.Halt(255);
   }
+  PollTermination();
+}
+
+void TextScreen::PollTermination() {
+  if (runtime_.Ending()) return;
   if (int signal_number = runtime_.TakeTermination()) runtime_.Halt(128 + signal_number);
 }
 
@@ -147,10 +152,12 @@ bool TextScreen::KeyPressed() {
 }
 
 void TextScreen::Pause(uint32_t pause_ms) {
-  PollEvents();
+  // A pause is neither a key read nor a screen write: Ctrl-Break waits for the next
+  // of those, and only termination ends the pause early.
+  PollTermination();
   Present();
   host_.Sleep(pause_ms);
-  PollEvents();
+  PollTermination();
 }
 
 void TextScreen::EraseLastEchoed() {

@@ -59,6 +59,7 @@ class TextScreen {
   // Keyboard. An extended key gives 0 and leaves its scan code as the next byte.
   uint8_t ReadKeyboard();
   bool KeyPressed();
+  // Only waits: keys typed meanwhile stay for the next reader.
   void Pause(uint32_t pause_ms);
 
   // Line input at the cursor, echoed in the current attribute. At most kMaxLine
@@ -96,6 +97,7 @@ class TextScreen {
   ConsoleHost& Host() { return host_; }
 
  private:
+  void PollTermination();
   bool OutputSkipped() const { return runtime_.ErrorPending() && !runtime_.Ending(); }
   void PutGlyph(uint8_t ch);
   void LineFeed();

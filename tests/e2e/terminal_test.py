@@ -134,6 +134,8 @@ class KeyTest(ProbeCase):
         raw = [
             (b"\x1b[A\x1bOB\x1b[[A\x1b[11~\x1b[7~\x1b[8~", "0:72 0:80 0:59 0:59 0:71 0:79"),
             (b"\x1b[1;5C\x1b[5;3~\x1b[23;2~\x1b[11^\x1b[3$", "0:116 0:153 0:135 0:94 0:83"),
+            # Return sends CR, the only Enter; Ctrl-J stays 10.
+            (b"\r\n", "13 10"),
             # Unknown and broken sequences are swallowed whole, bad UTF-8 dropped.
             (b"\x1b[99~x\x1b]0;t\x07y\x1b[?1;2cz", "120 121 122"),
         ]

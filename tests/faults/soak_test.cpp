@@ -78,7 +78,7 @@ TEST(Soak, AThousandLaunchesLeaveNothingBehind) {
   std::unique_ptr<EmulatedEms> ems = EmulatedEms::Create(64);
   HostDrives drives("");
   HostFiles files(drives, [] { return true; });
-  HostProcess process(environment, nullptr);
+  HostProcess process(environment, drives, nullptr);
   Route routes[] = {Route(files, drives, process, *ems, runtime, true),
                     Route(files, drives, process, *ems, runtime, false)};
   for (Route& route : routes)

@@ -18,21 +18,27 @@ namespace pelmorix {
 namespace {
 
 TEST(NotepadGuard, RefusedWithNoSwapFileAndNoShell) {
-  NotepadRig rig;
-  rig.shell.running = false;
-  rig.Keys({{13}});
-  EXPECT_EQ(rig.Run(), 0);
-  EXPECT_TRUE(rig.console.Snapshots().empty());
-  ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{3000});
-  VideoPage refusal;
-  for (std::size_t k = 0; k < Notepad::kRefusal.size(); ++k)
-    refusal.Put(1 + static_cast<int>(k), 1, static_cast<uint8_t>(Notepad::kRefusal[k]), 0x07);
-  EXPECT_EQ(rig.console.PauseSnapshots().at(0).page, refusal);
-  EXPECT_EQ(rig.page, refusal);
-  EXPECT_EQ(rig.runtime.Farewell(), "Scriblet.Exe will not run outside of Pelmorix!\n");
-  EXPECT_EQ(rig.dir.EntryCount(), 0);
-  EXPECT_EQ(rig.files.Calls(FileCall::kCreate), 0);
-  EXPECT_EQ(rig.files.Calls(FileCall::kWrite), 0);
+  // A Ctrl-C during the refusal's pause changes nothing: the pause only waits, and
+  // the program ends without another key read or screen write.
+  for (bool break_in_pause : {false, true}) {
+    SCOPED_TRACE(break_in_pause ? "Ctrl-C in the pause" : "no key");
+    NotepadRig rig;
+    rig.shell.running = false;
+    if (break_in_pause) rig.console.BreakDuringPause();
+    rig.Keys({{13}});
+    EXPECT_EQ(rig.Run(), 0);
+    EXPECT_TRUE(rig.console.Snapshots().empty());
+    ASSERT_EQ(rig.console.Pauses(), std::vector<uint32_t>{3000});
+    VideoPage refusal;
+    for (std::size_t k = 0; k < Notepad::kRefusal.size(); ++k)
+      refusal.Put(1 + static_cast<int>(k), 1, static_cast<uint8_t>(Notepad::kRefusal[k]), 0x07);
+    EXPECT_EQ(rig.console.PauseSnapshots().at(0).page, refusal);
+    EXPECT_EQ(rig.page, refusal);
+    EXPECT_EQ(rig.runtime.Farewell(), "Scriblet.Exe will not run outside of Pelmorix!\n");
+    EXPECT_EQ(rig.dir.EntryCount(), 0);
+    EXPECT_EQ(rig.files.Calls(FileCall::kCreate), 0);
+    EXPECT_EQ(rig.files.Calls(FileCall::kWrite), 0);
+  }
 }
 
 TEST(NotepadGuard, TheSwapFileOrARunningShellLetsItIn) {

@@ -308,6 +308,17 @@ TEST(NotepadWindows, TheDeleteQuestionAndTheBlinkingDeletingLine) {
   EXPECT_EQ(Showing(rig.LastWait()), "menu on Delete");
 }
 
+TEST(NotepadWindows, CtrlCWhileDeletingIsNoticedOnlyAfterTheEraseAndTheReRead) {
+  NotepadRig rig;
+  rig.Write("pelmorix.msg", TwoNotes());
+  rig.Keys({kDown, kDown, kDown, kEnter, {'Y'}});
+  rig.console.BreakDuringPause();
+  EXPECT_EQ(rig.Run(), 255);
+  EXPECT_EQ(rig.console.Pauses(), std::vector<uint32_t>{1000});
+  EXPECT_FALSE(std::filesystem::exists(rig.work + "/pelmorix.msg"));
+  EXPECT_EQ(rig.runtime.Farewell(), "^C\nHeading back to Pelmorix!\n");
+}
+
 TEST(NotepadWindows, TheHelpWindow) {
   NotepadRig rig;
   rig.Keys({kF1});

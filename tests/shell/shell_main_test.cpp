@@ -156,6 +156,20 @@ TEST(ShellExit, CtrlCWritesCaretCAndEndsWith255) {
   EXPECT_EQ(rig.console.KeysLeft(), 0u);
 }
 
+TEST(ShellExit, CtrlCDuringTheTitleEndsTheProgramOnlyOnceTheTitleHasClosed) {
+  ShellRig rig;
+  rig.console.BreakDuringPause().Key('Q');
+  EXPECT_EQ(rig.Run(), 255);
+  EXPECT_EQ(rig.console.Pauses(), (std::vector<uint32_t>{4000}));
+  EXPECT_EQ(rig.runtime.Farewell(), "^C\nProgram Halted!\nExit Code = 255\n");
+  // Noticed at the status line's first write, before any key read, with the title
+  // window closed.
+  EXPECT_TRUE(rig.console.Snapshots().empty());
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(RowText(rig.page, row).find("Pelmorix v2.0"), std::string::npos) << row;
+  EXPECT_EQ(rig.console.KeysLeft(), 0u);
+}
+
 TEST(ShellExit, ANonZeroCodeIsReportedBeforeTheEarlierHandlerRuns) {
   struct Row {
     const char* what;

@@ -75,14 +75,16 @@ TEST(UtilityMenuAction, OtherIndicesDoNothing) {
   }
 }
 
-TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningAndLeavesItsScanCode) {
-  ActionsRig rig;
-  rig.console.Extended(scan::kDown);
-  rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
-  ASSERT_EQ(rig.launcher.launches.size(), 1u);
-  // As with every wait for a key, the scan code is what the menu reads next.
-  ASSERT_TRUE(rig.screen.KeyPressed());
-  EXPECT_EQ(rig.screen.ReadKeyboard(), scan::kDown);
+TEST(UtilityMenuAction, AnExtendedKeyDismissesTheLocalWarningWhole) {
+  // Left pending, Right's 77 and Down's 80 would be read in the utilities submenu
+  // as the hot letters M and P and start a utility nobody chose.
+  for (uint8_t code : {scan::kRight, scan::kDown}) {
+    ActionsRig rig;
+    rig.console.Extended(code).Esc();
+    rig.Do([&] { rig.actions.UtilityMenuAction(rig.shell, 7); });
+    ASSERT_EQ(rig.launcher.launches.size(), 1u) << int(code);
+    EXPECT_EQ(rig.screen.ReadKeyboard(), 27) << int(code);
+  }
 }
 
 // The warning window's inner rows as they were typed: 51 columns each.

@@ -49,7 +49,8 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
   rig.Program("game.exe", "MZ\x90\x00\x03\x00", 0755);
   rig.dir.MakeDirectory("sub");
   HostLaunchLog log(rig.dir / "launch.log");
-  HostProcess process(rig.environment, nullptr, &log);
+  HostDrives drives("");
+  HostProcess process(rig.environment, drives, nullptr, &log);
   const std::string here = "\"" + rig.dir.Path() + "\"";
   const std::string stamp = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} pelmorix\[)" +
                             std::to_string(getpid()) + R"(\]: )";
@@ -101,7 +102,8 @@ TEST(LaunchLog, SettingAndAFileThatIsNoPlainFile) {
   rig.dir.MakeDirectory("dir.log");
   for (const char* name : {"link.log", "fifo.log", "dir.log", "missing/x.log"}) {
     HostLaunchLog log(rig.dir / name);
-    HostProcess process(rig.environment, nullptr, &log);
+    HostDrives drives("");
+    HostProcess process(rig.environment, drives, nullptr, &log);
     // Nothing written, nothing blocked, the launch as without a log.
     EXPECT_EQ(process.Execute("true", ""), DosError::kNone) << name;
   }

@@ -1,7 +1,9 @@
 #include "platform/process/host_process.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/host_drives.h"
 #include "platform/program/runtime.h"
 
 extern char** environ;
@@ -58,10 +61,10 @@ class ProcessTest : public testing::Test {
 struct LookupRow {
   const char* program_path;
   DosError error;
-  const char* found;  // relative to the test directory
+  const char* found;  // relative to the test directory; "" for RunMe
 };
 
-TEST_F(ProcessTest, FindsProgramsByTheDosRulesWithoutSearchPath) {
+TEST_F(ProcessTest, FindsProgramsByTheDosRulesOnEveryDriveWithoutSearchPath) {
   Script("RunMe", "exit 0");
   Script("dir/Tool", "exit 0");
   Script("Dup", "exit 0");
@@ -70,34 +73,46 @@ TEST_F(ProcessTest, FindsProgramsByTheDosRulesWithoutSearchPath) {
   const std::string absolute = (dir_ / "RUNME").string();
   std::string drive_c = "C:" + absolute;
   std::replace(drive_c.begin(), drive_c.end(), '/', '\\');
+  // D: is the test directory, E: its subdirectory "dir"; F: is not mapped.
+  HostDrives drives("D=" + dir_.string() + ";E=" + (dir_ / "dir").string());
+  ASSERT_EQ(drives.ChangeDirectory("E:\\"), DosError::kNone);
   const LookupRow rows[] = {
-      {"runme", DosError::kNone, "./RunMe"},
-      {"RUNME.EXE", DosError::kNone, "./RunMe"},
-      {"runme.com", DosError::kNone, "./RunMe"},
+      {"runme", DosError::kNone, "RunMe"},
+      {"RUNME.EXE", DosError::kNone, "RunMe"},
+      {"runme.com", DosError::kNone, "RunMe"},
       {"RunMe.bat", DosError::kFileNotFound, ""},
       {"DIR\\TOOL", DosError::kNone, "dir/Tool"},
       {"./dir//tool.exe", DosError::kNone, "dir/Tool"},
-      {"Dup", DosError::kNone, "./Dup"},  // the exact spelling first
-      {"dup", DosError::kNone, "./DUP"},  // else the lowest in byte order
+      {"Dup", DosError::kNone, "Dup"},  // the exact spelling first
+      {"dup", DosError::kNone, "DUP"},  // else the lowest in byte order
       {"missing", DosError::kFileNotFound, ""},
       {"", DosError::kFileNotFound, ""},
       {"sh", DosError::kFileNotFound, ""},  // PATH is never searched
       {"nodir\\tool", DosError::kPathNotFound, ""},
       {"runme\\tool", DosError::kPathNotFound, ""},
-      {"sub", DosError::kNone, "./sub"},  // found; executing it gives 5
+      {"sub", DosError::kNone, "sub"},  // found; executing it gives 5
       {"sub.exe", DosError::kFileNotFound, ""},
       {absolute.c_str(), DosError::kNone, ""},
       {drive_c.c_str(), DosError::kNone, ""},
-      {"D:\\RUNME", DosError::kPathNotFound, ""},
+      // Every mapped drive, from its root or its current directory.
+      {"D:\\RUNME", DosError::kNone, ""},
+      {"d:runme.exe", DosError::kNone, ""},
+      {"D:\\Dir\\tool", DosError::kNone, "dir/Tool"},
+      {"E:tool.com", DosError::kNone, "dir/Tool"},
+      {"E:\\TOOL", DosError::kNone, "dir/Tool"},
+      {"E:\\..\\RunMe", DosError::kPathNotFound, ""},  // never above the root
+      {"F:\\RUNME", DosError::kPathNotFound, ""},
+      {"D:", DosError::kFileNotFound, ""},
   };
   for (const LookupRow& row : rows) {
-    ProgramLookup lookup = FindProgram(row.program_path);
+    ProgramLookup lookup = FindProgram(drives.Table(), drives.Lookup(), row.program_path);
     EXPECT_EQ(lookup.error, row.error) << row.program_path;
     if (row.error != DosError::kNone) continue;
-    if (*row.found) {
-      EXPECT_EQ(lookup.host_path, row.found) << row.program_path;
-    } else {
-      EXPECT_TRUE(fs::equivalent(lookup.host_path, dir_ / "RunMe")) << row.program_path;
+    EXPECT_TRUE(fs::equivalent(lookup.host_path, dir_ / (*row.found ? row.found : "RunMe")))
+        << row.program_path << " found " << lookup.host_path;
+    // A bare name is named from the current directory, never searched for.
+    if (std::string_view(row.program_path).find_first_of("\\/:") == std::string_view::npos) {
+      EXPECT_EQ(lookup.host_path.substr(0, 2), "./") << row.program_path;
     }
   }
 }
@@ -115,7 +130,8 @@ TEST_F(ProcessTest, LoadFailuresGiveDosCodesAndARunKeepsTheChildsExitCode) {
   Write("badinterp", "#!/no/such/interpreter\n", 0755);
   fs::create_directory("sub");
   DosEnvironment environment(environ);
-  HostProcess process(environment, nullptr);
+  HostDrives drives("");
+  HostProcess process(environment, drives, nullptr);
   const ExecRow rows[] = {
       {"missing.exe", DosError::kFileNotFound}, {"nodir/x", DosError::kPathNotFound},
       {"noexec", DosError::kAccessDenied},      {"sub", DosError::kAccessDenied},
@@ -157,7 +173,8 @@ TEST(CommandTailTest, SplitsAtBlanksAndTabsWithQuotesGrouping) {
 TEST_F(ProcessTest, ShellCharactersReachTheChildAsPlainText) {
   Script("args", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.out");
   DosEnvironment environment(environ);
-  HostProcess process(environment, nullptr);
+  HostDrives drives("");
+  HostProcess process(environment, drives, nullptr);
   ASSERT_EQ(process.Execute("ARGS.EXE", "a;b |c &d $HOME `touch hacked` \"x  y\" > out"),
             DosError::kNone);
   EXPECT_EQ(Lines("args.out"), (std::vector<std::string>{"a;b", "|c", "&d", "$HOME", "`touch",
@@ -182,8 +199,9 @@ TEST_F(ProcessTest, ChildInheritsEnvironmentWithComspecAndTheCurrentDirectory) {
   host.push_back(nullptr);
   DosEnvironment environment(host.data());
   environment.Set("PELMORIX_SHELL", "4321");
-  HostProcess process(environment, nullptr);
   fs::current_path("work");
+  HostDrives drives("");
+  HostProcess process(environment, drives, nullptr);
   ASSERT_EQ(process.Execute("..\\BIN\\SHOWENV", ""), DosError::kNone);
   EXPECT_EQ(Lines("env.out"),
             (std::vector<std::string>{"inherited", "/bin/dash", "4321", (dir_ / "work").string()}));
@@ -216,7 +234,8 @@ TEST_F(ProcessTest, ChildGetsTheStartUpDispositionsWhileTheProgramIgnoresAndReco
   sigaddset(&block, SIGHUP);
   sigprocmask(SIG_BLOCK, &block, nullptr);
   DosEnvironment environment(environ);
-  HostProcess process(environment, &signals);
+  HostDrives drives("");
+  HostProcess process(environment, drives, &signals);
 
   DosError result = process.Execute("sigs", "");
   sigprocmask(SIG_UNBLOCK, &block, nullptr);
@@ -240,9 +259,45 @@ TEST_F(ProcessTest, ChildGetsTheStartUpDispositionsWhileTheProgramIgnoresAndReco
 TEST_F(ProcessTest, AStoppedChildIsContinuedRatherThanLeftHanging) {
   Script("stops", "kill -STOP $$\nexit 4");
   DosEnvironment environment(environ);
-  HostProcess process(environment, nullptr);
+  HostDrives drives("");
+  HostProcess process(environment, drives, nullptr);
   ASSERT_EQ(process.Execute("stops", ""), DosError::kNone);
   EXPECT_EQ(process.LastChild().exit_code, 4);
+}
+
+TEST_F(ProcessTest, TheChildHasAGroupAndTheForegroundOfItsOwnAndTheProgramTakesItBack) {
+  // The child notes its process, group and the terminal's foreground group, then
+  // leaves a group of its own making in the foreground, as a job-control shell
+  // killed while its job runs does.
+  Script("grouped",
+         "read -r stat < /proc/$$/stat; set -- $stat; echo \"$1 $5 $8\" > group.out\n"
+         "python3 -c 'import os, signal\n"
+         "signal.signal(signal.SIGTTOU, signal.SIG_IGN); os.setpgid(0, 0)\n"
+         "os.tcsetpgrp(0, os.getpid())'");
+  // The program runs in a session of its own on a pseudo-terminal, in its
+  // foreground; it exits 0 when the foreground is its own again.
+  int master = -1;
+  pid_t program = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    DosEnvironment environment(environ);
+    HostDrives drives("");
+    HostProcess process(environment, drives, nullptr);
+    bool ran = process.Execute("grouped", "") == DosError::kNone;
+    _exit(ran && tcgetpgrp(STDIN_FILENO) == getpgrp() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the foreground was not taken back";
+  std::vector<std::string> noted = Lines("group.out");
+  ASSERT_EQ(noted.size(), 1u);
+  std::istringstream fields(noted[0]);
+  pid_t pid = 0, group = 0, foreground = 0;
+  fields >> pid >> group >> foreground;
+  EXPECT_EQ(group, pid) << "not in a group of its own";
+  EXPECT_EQ(foreground, pid) << "not in the foreground";
+  EXPECT_NE(group, program);
 }
 
 }  // namespace

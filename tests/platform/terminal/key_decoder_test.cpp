@@ -163,7 +163,7 @@ TEST(KeyDecoderTest, CommonFormsAndModifiers) {
       {"\x1bX", {Ext(45)}},
       // Single bytes.
       {"\r", {Ch(13)}},
-      {"\n", {Ch(13)}},
+      {"\n", {Ch(10)}},  // Ctrl-J, not Enter
       {"\x7f", {Ch(8)}},
       {"\b", {Ch(8)}},
       {"\t", {Ch(9)}},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
 #include "platform/doubles/page_text.h"
 #include "platform/doubles/scripted_console.h"
 
@@ -172,6 +175,46 @@ TEST_F(TextScreenTest, PausesAreMeasuredOnTheVirtualClock) {
   screen.Pause(1500);
   EXPECT_EQ(console.Pauses(), (std::vector<uint32_t>{4000, 1500}));
   EXPECT_EQ(console.NowMs(), 5500u);
+}
+
+TEST_F(TextScreenTest, APauseOnlyWaitsAndCtrlBreakIsNoticedAtTheNextReadOrWrite) {
+  struct Row {
+    const char* next;
+    std::function<void(TextScreen&)> act;
+  };
+  const Row rows[] = {
+      {"screen write", [](TextScreen& s) { s.WriteText("x"); }},
+      {"key read", [](TextScreen& s) { s.ReadKeyboard(); }},
+  };
+  for (const Row& row : rows) {
+    Runtime runtime;
+    VideoPage page;
+    ScriptedConsole console{runtime};
+    TextScreen screen{page, console, runtime};
+    console.BreakDuringPause().Key('k');
+    screen.Pause(3000);
+    screen.Pause(1000);
+    EXPECT_EQ(console.NowMs(), 4000u) << row.next;
+    try {
+      row.act(screen);
+      ADD_FAILURE() << "the break was not noticed at the " << row.next;
+    } catch (const ProgramEnded& ended) {
+      EXPECT_EQ(ended.exit_code, 255) << row.next;
+    }
+    EXPECT_EQ(RowText(page, 1, 1, 3), "^C ") << row.next;
+  }
+}
+
+TEST_F(TextScreenTest, TerminationEndsAPauseAtOnce) {
+  console.Terminate(SIGTERM);
+  console.KeyWaiting();  // the signal arrives
+  try {
+    screen.Pause(3000);
+    FAIL() << "the pause went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 128 + SIGTERM);
+  }
+  EXPECT_TRUE(console.Pauses().empty());
 }
 
 TEST_F(TextScreenTest, CursorShapeBitFiveHidesTheCursor) {
