@@ -12,6 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readiness import notepad_ready  # noqa: E402
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
@@ -34,10 +35,6 @@ def figures(text):
 
 def bar_ready(screen):
     return screen.text(1).startswith("      Wc-Utils") and screen.cell(8, 1).bg == 7
-
-
-def notepad_ready(screen):
-    return "Note Pad Menu" in screen.text(10) and screen.cell(31, 12).bg is not None
 
 
 def short_string(text, capacity):

@@ -14,6 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readiness import notepad_ready, wait_file  # noqa: E402
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
@@ -35,18 +36,6 @@ def bar_item(s):
     """The highlighted item of the bar (its background is light grey)."""
     lit = [k for k, column in enumerate(BAR_ITEMS) if s.cell(column, 1).bg == 7]
     return lit[0] if len(lit) == 1 else None
-
-
-def notepad_ready(s):
-    return "Note Pad Menu" in s.text(10) and s.cell(31, 12).bg is not None
-
-
-def wait_file(path, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(path):
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{os.path.basename(path)} never appeared")
-        time.sleep(0.02)
 
 
 class Case(unittest.TestCase):

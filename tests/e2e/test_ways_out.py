@@ -18,6 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readiness import notepad_ready, wait_file  # noqa: E402
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
@@ -49,18 +50,6 @@ FAULTS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGABRT, signal.SIGFPE, signal.S
 
 def bar_ready(s):
     return s.text(1).startswith("      Wc-Utils") and s.cell(8, 1).bg == 7
-
-
-def notepad_ready(s):
-    return "Note Pad Menu" in s.text(10) and s.cell(31, 12).bg is not None
-
-
-def wait_file(path, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(path):
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{os.path.basename(path)} never appeared")
-        time.sleep(0.02)
 
 
 class WorkCase(unittest.TestCase):
