@@ -20,6 +20,8 @@ constexpr std::size_t kFrameBytes = ExpandedMemory::kPageBytes * ExpandedMemory:
 // next one, as one pass over the buffer with the widest moves the processor has:
 // clearly faster than two copies, since the buffer is read and written once and
 // the loads of the three pages overlap. Pages are page-aligned and 16 KiB.
+// The wide moves exist on x86 only; other processors take the two copies.
+#if defined(__x86_64__) || defined(__i386__)
 template <typename Lanes>
 [[gnu::always_inline]] inline void ExchangeIn(std::byte* out, std::byte* buffer,
                                               const std::byte* in) {
@@ -48,16 +50,21 @@ __attribute__((target("avx2"))) void Exchange256(std::byte* out, std::byte* buff
                                                  const std::byte* in) {
   ExchangeIn<Lanes256>(out, buffer, in);
 }
+#endif
 
 void Exchange(std::byte* out, std::byte* buffer, const std::byte* in) {
+#if defined(__x86_64__) || defined(__i386__)
   if (__builtin_cpu_supports("avx512f")) {
     Exchange512(out, buffer, in);
-  } else if (__builtin_cpu_supports("avx2")) {
-    Exchange256(out, buffer, in);
-  } else {
-    std::memcpy(out, buffer, ExpandedMemory::kPageBytes);
-    std::memcpy(buffer, in, ExpandedMemory::kPageBytes);
+    return;
   }
+  if (__builtin_cpu_supports("avx2")) {
+    Exchange256(out, buffer, in);
+    return;
+  }
+#endif
+  std::memcpy(out, buffer, ExpandedMemory::kPageBytes);
+  std::memcpy(buffer, in, ExpandedMemory::kPageBytes);
 }
 
 }  // namespace
