@@ -18,8 +18,10 @@ std::string ClockText(const DosDateTime& now) {
 }  // namespace
 
 std::string TwoDigits(uint16_t n) {
-  std::string text = std::to_string(n);
-  if (text.size() == 1) text.insert(0, "0");
+  // A leading zero for one digit only; built by appending, since inserting at the
+  // front trips a false overlap warning of GCC 12 in the optimised build.
+  std::string text(n < 10 ? 1 : 0, '0');
+  text += std::to_string(n);
   return text;
 }
 
