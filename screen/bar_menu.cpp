@@ -24,18 +24,18 @@ int16_t ItemColumn(const BarMenu& menu, int16_t i) {
   return static_cast<int16_t>(menu.Spacing * i + menu.StartColumn);
 }
 
-void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSpec& spec) {
-  const int16_t row = spec.row;
-  const std::string_view items = spec.items;
+void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSetup& setup) {
+  const int16_t row = setup.row;
+  const std::string_view items = setup.items;
   menu.Row = row;
-  menu.StartColumn = spec.start_column == 0 ? 1 : spec.start_column;
-  menu.Foreground = spec.foreground;
-  menu.HotForeground = spec.hot_foreground;
-  menu.Background = spec.background;
-  menu.BarBackground = spec.bar_background;
+  menu.StartColumn = setup.start_column == 0 ? 1 : setup.start_column;
+  menu.Foreground = setup.foreground;
+  menu.HotForeground = setup.hot_foreground;
+  menu.Background = setup.background;
+  menu.BarBackground = setup.bar_background;
   int16_t bars = static_cast<int16_t>(std::count(items.begin(), items.end(), '|'));
-  if (spec.spacing != 0) {
-    menu.Spacing = spec.spacing;
+  if (setup.spacing != 0) {
+    menu.Spacing = setup.spacing;
   } else {
     int16_t item_count = static_cast<int16_t>(bars + 1);
     menu.Spacing = static_cast<int16_t>((AreaWidth() - menu.StartColumn) / item_count);
@@ -46,8 +46,8 @@ void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSpec& spec) {
   uint8_t saved_attr = screen_.CurrentAttr();
   int saved_column = screen_.CursorColumn();
   int saved_row = screen_.CursorRow();
-  screen_.SetForeground(spec.foreground);
-  screen_.SetBackground(spec.background);
+  screen_.SetForeground(setup.foreground);
+  screen_.SetBackground(setup.background);
   // The bottom-right cell of the area is never written, so the area never scrolls.
   screen_.MoveCursor(1, row);
   int blanks = AreaWidth() - (row == AreaHeight() ? 1 : 0);
@@ -57,10 +57,10 @@ void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSpec& spec) {
   for (char c : items) {
     switch (c) {
       case '{':
-        screen_.SetForeground(spec.hot_foreground);
+        screen_.SetForeground(setup.hot_foreground);
         break;
       case '}':
-        screen_.SetForeground(spec.foreground);
+        screen_.SetForeground(setup.foreground);
         break;
       case '|':
         ++k;

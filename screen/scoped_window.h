@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screen/toolkit.h"
-#include "screen/window_spec.h"
+#include "screen/window_setup.h"
 
 namespace pelmorix {
 
@@ -11,8 +11,8 @@ namespace pelmorix {
 // message on the screen rather than the screen from before the window.
 class ScopedWindow {
  public:
-  ScopedWindow(Toolkit& toolkit, const WindowSpec& spec) : toolkit_(toolkit) {
-    toolkit_.OpenWindow(spec);
+  ScopedWindow(Toolkit& toolkit, const WindowSetup& setup) : toolkit_(toolkit) {
+    toolkit_.OpenWindow(setup);
   }
   ~ScopedWindow() {
     if (!toolkit_.ProgramEnding()) Close();

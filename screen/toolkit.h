@@ -9,8 +9,8 @@
 #include "platform/memory/heap.h"
 #include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
-#include "screen/bar_menu_spec.h"
-#include "screen/window_spec.h"
+#include "screen/bar_menu_setup.h"
+#include "screen/window_setup.h"
 
 namespace pelmorix {
 
@@ -117,7 +117,7 @@ class Toolkit {
 
   // Windows. WriteMarked, WriteCentered, ChooseLine and the row highlights act on
   // the top window.
-  void OpenWindow(const WindowSpec& spec);
+  void OpenWindow(const WindowSetup& setup);
   void CloseWindow();
   void WriteMarked(int16_t x, int16_t y, std::string_view text);
   void WriteCentered(int16_t row, std::string_view text);
@@ -135,7 +135,7 @@ class Toolkit {
 
   // Bar menus. InitBarMenu builds the menu and draws it at once; spacing 0 asks
   // for the spacing that spreads the items over the area.
-  void InitBarMenu(BarMenu& menu, const BarMenuSpec& spec);
+  void InitBarMenu(BarMenu& menu, const BarMenuSetup& setup);
   int16_t RunBarMenu(const BarMenu& menu, int16_t start);
   void HighlightItem(const BarMenu& menu, int16_t i);
   void UnhighlightItem(const BarMenu& menu, int16_t i);

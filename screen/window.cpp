@@ -62,7 +62,7 @@ Toolkit::Toolkit(TextScreen& screen, Heap& heap, Runtime& runtime)
   screen_.SetArea(1, 1, VideoPage::kColumns, VideoPage::kRows);
 }
 
-void Toolkit::OpenWindow(const WindowSpec& spec) {
+void Toolkit::OpenWindow(const WindowSetup& setup) {
   if (windows_.Count >= WindowStack::kSlots) return;
 
   // The copy is taken before the window is pushed, so that a stop for a full heap
@@ -74,21 +74,21 @@ void Toolkit::OpenWindow(const WindowSpec& spec) {
 
   TextWindow& window = windows_.Slots[windows_.Count];
   ++windows_.Count;
-  const TextArea& inside = spec.area;
+  const TextArea& inside = setup.area;
   window.X1 = static_cast<int16_t>(inside.x1);
   window.Y1 = static_cast<int16_t>(inside.y1);
   window.X2 = static_cast<int16_t>(inside.x2);
   window.Y2 = static_cast<int16_t>(inside.y2);
-  window.HeaderLines = spec.header_lines;
-  window.FrameStyle = std::clamp<int16_t>(spec.frame_style, 0, 2);
-  window.Foreground = spec.foreground;
-  window.MarkForeground = spec.mark_foreground;
-  window.Background = spec.background;
-  window.BarBackground = spec.bar_background;
-  window.FrameForeground = spec.frame_foreground;
-  window.FrameBackground = spec.frame_background;
-  window.LastChoice = static_cast<int16_t>(CountBars(spec.text) - spec.header_lines);
-  window.HotLetters = WindowHotLetters(spec.text);
+  window.HeaderLines = setup.header_lines;
+  window.FrameStyle = std::clamp<int16_t>(setup.frame_style, 0, 2);
+  window.Foreground = setup.foreground;
+  window.MarkForeground = setup.mark_foreground;
+  window.Background = setup.background;
+  window.BarBackground = setup.bar_background;
+  window.FrameForeground = setup.frame_foreground;
+  window.FrameBackground = setup.frame_background;
+  window.LastChoice = static_cast<int16_t>(CountBars(setup.text) - setup.header_lines);
+  window.HotLetters = WindowHotLetters(setup.text);
 
   TextArea area = screen_.Area();
   window.SavedAttr = screen_.CurrentAttr();
@@ -100,15 +100,15 @@ void Toolkit::OpenWindow(const WindowSpec& spec) {
 
   screen_.SetArea(1, 1, VideoPage::kColumns, VideoPage::kRows);
   if (window.FrameStyle != 0) {
-    screen_.SetForeground(spec.frame_foreground);
-    screen_.SetBackground(spec.frame_background);
+    screen_.SetForeground(setup.frame_foreground);
+    screen_.SetBackground(setup.frame_background);
     DrawFrame(window.X1 - 1, window.Y1 - 1, window.X2 + 1, window.Y2 + 1, window.FrameStyle);
   }
   screen_.SetArea(window.X1, window.Y1, window.X2, window.Y2);
-  screen_.SetForeground(spec.foreground);
-  screen_.SetBackground(spec.background);
+  screen_.SetForeground(setup.foreground);
+  screen_.SetBackground(setup.background);
   screen_.ClearArea();
-  if (!spec.text.empty()) WriteMarked(1, 1, spec.text);
+  if (!setup.text.empty()) WriteMarked(1, 1, setup.text);
 }
 
 void Toolkit::CloseWindow() {

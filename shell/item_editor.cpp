@@ -49,15 +49,15 @@ constexpr FieldQuestion kQuestions[] = {
 enum class Answer { kChanged, kKept, kOther, kRecordGone };
 
 // The window of one question, over the editor window.
-constexpr WindowSpec kFieldWindow = {.area = {10, 7, 50, 12},
-                                     .frame_style = 2,
-                                     .header_lines = 1,
-                                     .foreground = kLightGreen,
-                                     .mark_foreground = kBlack,
-                                     .background = kCyan,
-                                     .bar_background = kBlack,
-                                     .frame_foreground = kLightGreen,
-                                     .frame_background = kCyan};
+constexpr WindowSetup kFieldWindow = {.area = {10, 7, 50, 12},
+                                      .frame_style = 2,
+                                      .header_lines = 1,
+                                      .foreground = kLightGreen,
+                                      .mark_foreground = kBlack,
+                                      .background = kCyan,
+                                      .bar_background = kBlack,
+                                      .frame_foreground = kLightGreen,
+                                      .frame_background = kCyan};
 
 // Asks one question in the field window; on Y the typed value goes at once into
 // record n of the file as the file is then, and the copy becomes that record.

@@ -16,7 +16,7 @@ constexpr uint32_t kSwapBoxMs = 1000;
 
 // The box that says how the image is swapped, and the notice of a missing path
 // in the same colours: black on light grey in a double frame, white on light grey.
-constexpr WindowSpec SwapBox(TextArea area, std::string_view text) {
+constexpr WindowSetup SwapBox(TextArea area, std::string_view text) {
   return {.area = area,
           .frame_style = 2,
           .header_lines = 1,

@@ -38,15 +38,15 @@ constexpr WarningText kLocalWarning = {" PELMORIX, if you have any nodes up. Fai
                                        " in Local mode. Example bat:                       "};
 
 // The window both warnings open.
-constexpr WindowSpec kWarningWindow = {.area = {28, 11, 78, 22},
-                                       .frame_style = 2,
-                                       .header_lines = 1,
-                                       .foreground = kWhite,
-                                       .mark_foreground = kBlack,
-                                       .background = kBlue,
-                                       .bar_background = kBlack,
-                                       .frame_foreground = kWhite,
-                                       .frame_background = kBlue};
+constexpr WindowSetup kWarningWindow = {.area = {28, 11, 78, 22},
+                                        .frame_style = 2,
+                                        .header_lines = 1,
+                                        .foreground = kWhite,
+                                        .mark_foreground = kBlack,
+                                        .background = kBlue,
+                                        .bar_background = kBlack,
+                                        .frame_foreground = kWhite,
+                                        .frame_background = kBlue};
 
 void WriteWarningLines(Toolkit& toolkit, const WarningText& text) {
   toolkit.WriteCentered(1, kWarningRow1);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/video/pc_colours.h"
-#include "screen/window_spec.h"
+#include "screen/window_setup.h"
 
 namespace pelmorix {
 
@@ -12,7 +12,7 @@ namespace pelmorix {
 
 // A one-row notice, black on light grey with no frame, that says what happens
 // next.
-constexpr WindowSpec NoticeBar(TextArea area, std::string_view text) {
+constexpr WindowSetup NoticeBar(TextArea area, std::string_view text) {
   using namespace pc_colours;
   return {.area = area,
           .header_lines = 1,
@@ -27,7 +27,7 @@ constexpr WindowSpec NoticeBar(TextArea area, std::string_view text) {
 
 // A pull-down menu under the menu bar: white on blue in a single frame, yellow
 // marks, the current line on green.
-constexpr WindowSpec PullDownWindow(TextArea area, std::string_view items) {
+constexpr WindowSetup PullDownWindow(TextArea area, std::string_view items) {
   using namespace pc_colours;
   return {.area = area,
           .frame_style = 1,

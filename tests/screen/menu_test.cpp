@@ -12,16 +12,16 @@ using Lines = std::vector<std::string>;
 constexpr std::string_view kMainItems = "{W}c-Utils|{U}serMenu|{E}ditor|{S}ystem|{Q}uit";
 
 // The shell's bar: white on blue, yellow hot letters, the current item on light grey.
-constexpr BarMenuSpec kShellBar = {.row = 1,
-                                   .start_column = 7,
-                                   .foreground = 15,
-                                   .hot_foreground = 14,
-                                   .background = 1,
-                                   .bar_background = 7,
-                                   .items = kMainItems};
+constexpr BarMenuSetup kShellBar = {.row = 1,
+                                    .start_column = 7,
+                                    .foreground = 15,
+                                    .hot_foreground = 14,
+                                    .background = 1,
+                                    .bar_background = 7,
+                                    .items = kMainItems};
 
 // A menu window: white on blue, yellow marks, in a light green single frame.
-constexpr WindowSpec MenuWindow(TextArea area, std::string_view text) {
+constexpr WindowSetup MenuWindow(TextArea area, std::string_view text) {
   return {.area = area,
           .frame_style = 1,
           .foreground = 15,
@@ -156,7 +156,7 @@ TEST_F(MenuTest, BarWithoutMarksTakesTheCharacterRightAfterEachBar) {
 
 TEST_F(MenuTest, ChooseLineHighlightsTheWholeRowBelowTheHeader) {
   // Header line 1; BarBackground 10 shows as green.
-  WindowSpec menu = MenuWindow({10, 5, 19, 8}, "Head| x| y| z");
+  WindowSetup menu = MenuWindow({10, 5, 19, 8}, "Head| x| y| z");
   menu.header_lines = 1;
   menu.bar_background = 10;
   toolkit.OpenWindow(menu);
@@ -175,7 +175,7 @@ TEST_F(MenuTest, ChooseLineHighlightsTheWholeRowBelowTheHeader) {
 TEST_F(MenuTest, HotLettersCountFromTheFirstLineWhateverTheHeader) {
   // Hot letters H, X, Y, Z: H (index 0) chooses choice 0; Z (index 3) is past the
   // last choice and goes on.
-  WindowSpec menu = MenuWindow({10, 5, 19, 8}, "Head| x| y| z");
+  WindowSetup menu = MenuWindow({10, 5, 19, 8}, "Head| x| y| z");
   menu.header_lines = 1;
   toolkit.OpenWindow(menu);
   console.Type("zh");

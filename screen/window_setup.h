@@ -10,7 +10,7 @@ namespace pelmorix {
 // What OpenWindow is asked for, member by member the window's fields of the same
 // names. The area is the window's text area in screen coordinates; a frame lies
 // one cell outside it.
-struct WindowSpec {
+struct WindowSetup {
   TextArea area;
   int16_t frame_style = 0;   // 0 none, 1 single line, 2 double line
   int16_t header_lines = 0;  // text lines above the first choice

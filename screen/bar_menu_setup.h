@@ -7,7 +7,7 @@ namespace pelmorix {
 
 // What InitBarMenu is asked for, member by member the bar's fields of the same
 // names.
-struct BarMenuSpec {
+struct BarMenuSetup {
   int16_t row = 0;
   int16_t spacing = 0;       // 0: spread the items over the area
   int16_t start_column = 0;  // 0 is taken as 1
