@@ -4,6 +4,7 @@
 
 #include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
+#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -13,15 +14,7 @@ using namespace pc_colours;
 
 void ExternalEditor::DefineEditor() {
   TextScreen& screen = toolkit_.Screen();
-  toolkit_.OpenWindow({.area = {10, 12, 70, 16},
-                       .frame_style = 2,
-                       .header_lines = 1,
-                       .foreground = kWhite,
-                       .mark_foreground = kYellow,
-                       .background = kBlue,
-                       .bar_background = kGreen,
-                       .frame_foreground = kLightGreen,
-                       .frame_background = kBlue});
+  toolkit_.OpenWindow(TitleWindow({10, 12, 70, 16}));
   toolkit_.WriteCentered(1, "Editor to use");
   toolkit_.ShowCursor();
   screen.SetForeground(kLightGreen);

@@ -3,6 +3,7 @@
 
 #include "platform/video/pc_colours.h"
 #include "shell/shell.h"
+#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -109,15 +110,7 @@ void Shell::HelpIndex() {
 void Shell::ShowHelpPage(int16_t topic) {
   if (topic < 0 || topic >= static_cast<int16_t>(kHelpPages.size())) return;
   const HelpPage& page = kHelpPages[topic];
-  toolkit_.OpenWindow({.area = {10, 14, 70, 22},
-                       .frame_style = 2,
-                       .header_lines = 1,
-                       .foreground = kWhite,
-                       .mark_foreground = kBlack,
-                       .background = kBlue,
-                       .bar_background = kBlack,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue});
+  toolkit_.OpenWindow(MessageWindow({10, 14, 70, 22}));
   screen_.SetForeground(kLightGreen);
   toolkit_.WriteCentered(1, page.title);
   screen_.SetForeground(kWhite);

@@ -79,15 +79,7 @@ void Shell::PaintBackground() {
 }
 
 void Shell::ShowTitle() {
-  toolkit_.OpenWindow({.area = {5, 9, 75, 16},
-                       .frame_style = 2,
-                       .header_lines = 1,
-                       .foreground = kWhite,
-                       .mark_foreground = kYellow,
-                       .background = kBlue,
-                       .bar_background = kGreen,
-                       .frame_foreground = kLightGreen,
-                       .frame_background = kBlue});
+  toolkit_.OpenWindow(TitleWindow({5, 9, 75, 16}));
   toolkit_.WriteCentered(1, "Pelmorix v2.0");
   toolkit_.WriteCentered(6, "Pelmorix v2.0");
   screen_.Pause(kTitleMs);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/video/pc_colours.h"
+#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -38,15 +39,7 @@ constexpr WarningText kLocalWarning = {" PELMORIX, if you have any nodes up. Fai
                                        " in Local mode. Example bat:                       "};
 
 // The window both warnings open.
-constexpr WindowSetup kWarningWindow = {.area = {28, 11, 78, 22},
-                                        .frame_style = 2,
-                                        .header_lines = 1,
-                                        .foreground = kWhite,
-                                        .mark_foreground = kBlack,
-                                        .background = kBlue,
-                                        .bar_background = kBlack,
-                                        .frame_foreground = kWhite,
-                                        .frame_background = kBlue};
+constexpr TextArea kWarningArea = {28, 11, 78, 22};
 
 void WriteWarningLines(Toolkit& toolkit, const WarningText& text) {
   toolkit.WriteCentered(1, kWarningRow1);
@@ -64,7 +57,7 @@ void WriteExampleBat(Toolkit& toolkit) {
 
 void WcPro(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow(kWarningWindow);
+  toolkit.OpenWindow(MessageWindow(kWarningArea));
   screen.SetForeground(kLightGreen);
   WriteWarningLines(toolkit, kWcProWarning);
   WriteExampleBat(toolkit);
@@ -82,7 +75,7 @@ void WcPro(Toolkit& toolkit, Launcher& launcher) {
 
 void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow(kWarningWindow);
+  toolkit.OpenWindow(MessageWindow(kWarningArea));
   screen.SetForeground(kLightGreen);
   WriteWarningLines(toolkit, kLocalWarning);
   screen.SetForeground(kWhite);
@@ -100,15 +93,7 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
 void WcreNum(Toolkit& toolkit, Launcher& launcher) {
   TextScreen& screen = toolkit.Screen();
   toolkit.ShowCursor();
-  toolkit.OpenWindow({.area = {30, 14, 65, 15},
-                      .frame_style = 2,
-                      .header_lines = 1,
-                      .foreground = kWhite,
-                      .mark_foreground = kBlack,
-                      .background = kBlue,
-                      .bar_background = kBlack,
-                      .frame_foreground = kWhite,
-                      .frame_background = kBlue});
+  toolkit.OpenWindow(MessageWindow({30, 14, 65, 15}));
   toolkit.WriteCentered(1, kParameterPrompt);
   screen.SetForeground(kLightGreen);
   std::string parameter = screen.ReadField(kParameterCapacity);

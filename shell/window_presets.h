@@ -40,4 +40,33 @@ constexpr WindowSetup PullDownWindow(TextArea area, std::string_view items) {
           .text = items};
 }
 
+// A message: white on blue in a double frame, one header line, black marks.
+constexpr WindowSetup MessageWindow(TextArea area) {
+  using namespace pc_colours;
+  return {.area = area,
+          .frame_style = 2,
+          .header_lines = 1,
+          .foreground = kWhite,
+          .mark_foreground = kBlack,
+          .background = kBlue,
+          .bar_background = kBlack,
+          .frame_foreground = kWhite,
+          .frame_background = kBlue};
+}
+
+// A titled box: white on blue in a light green double frame, one header line,
+// yellow marks.
+constexpr WindowSetup TitleWindow(TextArea area) {
+  using namespace pc_colours;
+  return {.area = area,
+          .frame_style = 2,
+          .header_lines = 1,
+          .foreground = kWhite,
+          .mark_foreground = kYellow,
+          .background = kBlue,
+          .bar_background = kGreen,
+          .frame_foreground = kLightGreen,
+          .frame_background = kBlue};
+}
+
 }  // namespace pelmorix
