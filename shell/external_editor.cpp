@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos/short_string.h"
 #include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
 #include "shell/window_presets.h"
@@ -48,12 +49,13 @@ void ExternalEditor::UseEditor() {
   toolkit_.ShowCursor();
   MenuFiles::OpenEditorNotice(toolkit_);
   toolkit_.WriteMarked(1, 1, "Parameter ? <Enter for none> ");
-  editor_parameter_.Assign(screen.ReadField(decltype(editor_parameter_)::kCapacity));
+  ShortString<12> parameter;
+  parameter.Assign(screen.ReadField(decltype(parameter)::kCapacity));
   toolkit_.CloseWindow();
   toolkit_.HideCursor();
   // The program is looked for in the editor's directory, now current, and a file
   // named as its parameter is relative to it too.
-  services_.launcher.LaunchProgram(editor_.EditorExe.View(), editor_parameter_.View());
+  services_.launcher.LaunchProgram(editor_.EditorExe.View(), parameter.View());
   services_.saved_directory.Restore(services_.drives, services_.runtime);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/dos/short_string.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 #include "shell/shell_services.h"
@@ -31,8 +30,6 @@ class ExternalEditor {
   ShellServices services_;
   EditorSetting& editor_;
   MenuFiles& menu_files_;
-  // Typed anew for each use, never stored.
-  ShortString<12> editor_parameter_;
 };
 
 }  // namespace pelmorix
