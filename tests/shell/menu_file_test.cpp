@@ -13,12 +13,12 @@
 #include "platform/dos/host_files.h"
 #include "platform/doubles/page_text.h"
 #include "platform/doubles/scripted_console.h"
-#include "platform/memory/stack_heap.h"
 #include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/file_exists.h"
 #include "screen/toolkit.h"
+#include "tests/support/screen_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelmorix {
@@ -45,16 +45,11 @@ std::string MenuFileBytes(uint8_t count_low, uint8_t count_high, int records) {
   return bytes;
 }
 
-struct MenuFileTest : ::testing::Test {
+struct MenuFileTest : ::testing::Test, ScreenRig {
+  MenuFileTest() : ScreenRig(4 * VideoPage::kPageSize) {}
+
   TempDir dir;
   bool cwd_set = (std::filesystem::current_path(dir.Path()), true);
-  Runtime runtime;
-  VideoPage page;
-  ScriptedConsole console{runtime};
-  TextScreen screen{page, console, runtime};
-  std::vector<std::byte> heap_memory = std::vector<std::byte>(4 * VideoPage::kPageSize);
-  StackHeap heap{heap_memory.data(), heap_memory.size()};
-  Toolkit toolkit{screen, heap, runtime};
   HostDrives drives{""};
   HostFiles files{drives, [] { return false; }};
   MenuTable table;
@@ -339,13 +334,8 @@ TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
   std::ofstream(mount_point + "/filler2", std::ios::binary) << std::string(4096, 'f');
   for (bool editor_file : {false, true}) {
     SCOPED_TRACE(editor_file ? "pelmorix.edt" : "pelmorix.dat");
-    Runtime runtime;
-    VideoPage page;
-    ScriptedConsole console{runtime};
-    TextScreen screen{page, console, runtime};
-    std::vector<std::byte> heap_memory(2 * VideoPage::kPageSize);
-    StackHeap heap{heap_memory.data(), heap_memory.size()};
-    Toolkit toolkit{screen, heap, runtime};
+    ScreenRig rig{2 * VideoPage::kPageSize};
+    Runtime& runtime = rig.runtime;
     HostDrives drives{""};
     HostFiles files{drives, [] { return false; }};
     MenuTable table;
@@ -354,7 +344,7 @@ TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
     editor.EditorExe.Assign("NEW.EXE");
     for (int k = 1; k <= 10; ++k) table.MenuItems[k] = Item(k);
     table.ItemCount = 10;
-    MenuFiles menu_files{files, runtime, toolkit, table, editor};
+    MenuFiles menu_files{files, runtime, rig.toolkit, table, editor};
     int code = -1;
     try {
       if (editor_file) {
