@@ -19,19 +19,13 @@
 #include "platform/process/host_process.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/swap_engine.h"
+#include "tests/support/descriptor_count.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelmorix {
 namespace {
 
 constexpr std::size_t kImage = 48 * 1024;
-
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
-}
 
 long ResidentKib() {
   std::ifstream statm("/proc/self/statm");
@@ -100,11 +94,11 @@ TEST(Soak, AThousandLaunchesLeaveNothingBehind) {
     ASSERT_TRUE(route.Intact(seed)) << "launch " << n;
     // The first round: each route has run each program once.
     if (n == 5) {
-      fds_after_first = OpenDescriptors();
+      fds_after_first = OpenDescriptorCount();
       rss_after_first = ResidentKib();
     }
   }
-  EXPECT_EQ(OpenDescriptors(), fds_after_first);
+  EXPECT_EQ(OpenDescriptorCount(), fds_after_first);
   // A leak of 32 bytes a launch would show. AddressSanitizer keeps freed memory in
   // quarantine, so the figure means nothing there.
 #if !defined(__SANITIZE_ADDRESS__)
