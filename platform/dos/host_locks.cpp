@@ -95,19 +95,33 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
 int HoldUpdateLock(const std::string& target, std::chrono::milliseconds limit,
                    std::string& lock_path) {
   lock_path = DirectoryOf(target) + "/." + BaseOf(target) + ".lock";
-  // Whoever may rewrite the data file may take its lock: the lock file is made
-  // with the data file's read and write bits (less the umask for a new file).
+  // Whoever may rewrite the data file may take its lock: the lock file has the
+  // data file's read and write bits. The umask narrows a new one, so its owner
+  // widens it again, as one an older run left narrower.
   struct stat data {};
   mode_t mode = stat(target.c_str(), &data) == 0 ? (data.st_mode & 0666) : 0666;
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | kOpenFlags, mode);
+    if (fd < 0 && errno == EACCES) {
+      // One that exists but that this user may not open is another's, too narrow
+      // until its owner takes it again: held, as far as this user can tell.
+      struct stat existing {};
+      if (lstat(lock_path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return -2;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        errno = EAGAIN;
+        return -1;
+      }
+      std::this_thread::sleep_for(kPollInterval);
+      continue;
+    }
     if (fd < 0) return errno == EMFILE || errno == ENFILE ? -1 : -2;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
       return -2;
     }
+    if (info.st_uid == geteuid() && (info.st_mode & 07777) != mode) fchmod(fd, mode);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     LockTry got = LockWhole(fd, std::max(left, std::chrono::milliseconds{0}));

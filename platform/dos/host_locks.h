@@ -37,13 +37,15 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
 std::string TemporaryPrefix(const std::string& target);
 
 // The lock file that guards the rewrites of `target`: ".NAME.lock" beside it,
-// made when missing with the data file's permissions, locked (waiting up to
-// `limit`) and checked to be still the file of that name: its holder removes it
-// before letting go (LetGoUpdateLock), so that it stays only while in use, and a
-// taker that finds it removed starts again. Gives the descriptor holding the
-// lock; -2 when no lock file can be made there (a directory this user may not
-// write, where no rewrite can be made either); or -1 with errno (EAGAIN: still
-// held by another when the wait ended).
+// made when missing with the data file's permissions (widened again by its owner
+// where the umask took bits away), locked (waiting up to `limit`) and checked to
+// be still the file of that name: its holder removes it before letting go
+// (LetGoUpdateLock), so that it stays only while in use, and a taker that finds
+// it removed starts again. One that exists but that this user may not open is
+// waited for as a held one. Gives the descriptor holding the lock; -2 when no
+// lock file can be made there (a directory this user may not write, where no
+// rewrite can be made either); or -1 with errno (EAGAIN: still held by another,
+// or still closed to this user, when the wait ended).
 int HoldUpdateLock(const std::string& target, std::chrono::milliseconds limit,
                    std::string& lock_path);
 // Removes the lock file, still locked, and then lets go.
