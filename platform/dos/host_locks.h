@@ -14,9 +14,8 @@ enum class LockTry { kHeld, kBusy, kFailed };
 //
 // These are Linux's open-file-description locks: fcntl record locks, which a
 // network file system honours and which go away with the process that held them.
-// Unlike classic POSIX locks they stay when another descriptor of the same file
-// is closed (the swap file's commit closes a duplicate), and two opens in one
-// process exclude each other, as two nodes do.
+// Unlike classic POSIX locks, two opens in one process exclude each other, as two
+// nodes do.
 LockTry TryLockWhole(int fd);
 
 // The same, waiting for a holder to let go for up to `limit`.
