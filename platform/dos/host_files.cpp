@@ -11,19 +11,12 @@
 #include <climits>
 
 #include "platform/dos/host_errno.h"
-#include "platform/dos/host_path_safety.h"
 #include "platform/dos/host_locks.h"
+#include "platform/dos/host_path_safety.h"
+#include "platform/dos/host_paths.h"
 
 namespace pelmorix {
 namespace {
-
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool OwnerMayWrite(const struct stat& info) {
   return (info.st_mode & S_IWUSR) != 0;
@@ -39,7 +32,7 @@ void ClearNonBlocking(int fd) {
 // is not deleted. The lock is taken for the unlink, so that no process takes the
 // file between the test and the removal.
 DosError DeleteUnlessHeld(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | kOpenFlags);
+  int fd = open(path.c_str(), O_RDWR | kDataOpenFlags);
   if (fd >= 0) {
     struct stat info {};
     bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -147,7 +140,7 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
              : access == OpenAccess::kWrite ? O_WRONLY
                                             : O_RDWR;
   // The links are followed already; a link put in the file's place since is refused.
-  int fd = open(file.path.c_str(), mode | O_NOFOLLOW | kOpenFlags);
+  int fd = open(file.path.c_str(), mode | kDataOpenFlags);
   if (fd < 0) {
     if (errno == ELOOP) return {0, DosError::kAccessDenied};
     return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
@@ -187,7 +180,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
                   : file.through_link) {
     return {{}, DosError::kAccessDenied};
   }
-  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
+  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kDataOpenFlags, 0666);
   if (fd < 0) {
     if (errno == ELOOP) return {{}, DosError::kAccessDenied};
     return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
@@ -251,7 +244,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
   // Never through a symbolic link: O_NOFOLLOW refuses one of that name (ELOOP),
   // and the checks below refuse anything but a plain file of our own with no
   // second name, before it is truncated.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0600);
   if (fd < 0) {
     if (errno == ELOOP) return {{}, DosError::kAccessDenied};
     return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};

@@ -34,6 +34,8 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
 
 // The prefix of every such name beside `target`.
 std::string TemporaryPrefix(const std::string& target);
+// The name of the lock file beside `target`: ".NAME.lock".
+std::string LockFileName(const std::string& target);
 
 // The lock file that guards the rewrites of `target`: ".NAME.lock" beside it,
 // made when missing with the data file's permissions (widened again by its owner
