@@ -80,10 +80,9 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
   std::string typed = screen.ReadField(question.capacity);
   // The change reaches the file before anything else is asked. Only this field
   // changes: the others keep what other nodes may have written to them since the
-  // record was read. The table is loaded again so that it matches the file.
+  // record was read. The table then holds the file as it is now.
   if (!menu_files.ChangeMenuItem(record, question.assign, typed)) return Answer::kRecordGone;
   copy = table.MenuItems[static_cast<std::size_t>(record)];
-  menu_files.ReadMenuFile();
   screen.SetForeground(question.confirmation_colour);
   toolkit.WriteMarked(2, 5, question.confirmation);
   screen.SetForeground(kWhite);
@@ -92,7 +91,7 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
 }
 
 // How the questions ended.
-enum class FieldsEnd { kEnded, kFourthChanged, kRecordGone };
+enum class FieldsEnd { kEnded, kRecordGone };
 
 // Asks the four questions in turn, each in a field window of its own, until one
 // is answered neither Y nor N or the last is kept, or the file no longer holds
@@ -114,7 +113,7 @@ FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& ta
       toolkit.HideCursor();
       toolkit.WriteCentered(6, "<Press any key to continue>");
       toolkit.WaitKey();
-      return FieldsEnd::kFourthChanged;
+      return FieldsEnd::kEnded;
     }
     if (step == 0 && answer == Answer::kChanged) screen.NewLine();
   }
@@ -153,9 +152,8 @@ void ItemEditor::AddMenuItem() {
                        .frame_foreground = kWhite,
                        .frame_background = kBlue,
                        .text = " Do not enter a trailing backslash at the end of your path"});
-  // The key is taken whole: a scan code left behind would be typed into the path
-  // as a letter by the line input that follows.
-  toolkit_.GetKey();
+  // A scan code left behind would be typed into the path by the line input.
+  toolkit_.WaitWholeKey();
   toolkit_.CloseWindow();
   screen.SetForeground(kWhite);
   item.Path.Assign(screen.ReadField(decltype(item.Path)::kCapacity));
@@ -268,7 +266,6 @@ void ItemEditor::EditMenuItem() {
   if (end == FieldsEnd::kRecordGone) InvalidRecordExit();
   editor.Close();
   file.Close(OnFailure::kStop);
-  if (end == FieldsEnd::kFourthChanged) menu_files_.ReadMenuFile();
 }
 
 void ItemEditor::InvalidRecordExit() {

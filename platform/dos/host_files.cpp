@@ -11,19 +11,12 @@
 #include <climits>
 
 #include "platform/dos/host_errno.h"
-#include "platform/dos/host_path_safety.h"
 #include "platform/dos/host_locks.h"
+#include "platform/dos/host_path_safety.h"
+#include "platform/dos/host_paths.h"
 
 namespace pelmorix {
 namespace {
-
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool OwnerMayWrite(const struct stat& info) {
   return (info.st_mode & S_IWUSR) != 0;
@@ -39,7 +32,7 @@ void ClearNonBlocking(int fd) {
 // is not deleted. The lock is taken for the unlink, so that no process takes the
 // file between the test and the removal.
 DosError DeleteUnlessHeld(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | kOpenFlags);
+  int fd = open(path.c_str(), O_RDWR | kDataOpenFlags);
   if (fd >= 0) {
     struct stat info {};
     bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -147,7 +140,7 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
              : access == OpenAccess::kWrite ? O_WRONLY
                                             : O_RDWR;
   // The links are followed already; a link put in the file's place since is refused.
-  int fd = open(file.path.c_str(), mode | O_NOFOLLOW | kOpenFlags);
+  int fd = open(file.path.c_str(), mode | kDataOpenFlags);
   if (fd < 0) {
     if (errno == ELOOP) return {0, DosError::kAccessDenied};
     return {0, DosErrorFromErrno(errno, HostCall::kOpen)};
@@ -157,10 +150,7 @@ DosResult<DosHandle> HostFiles::Open(std::string_view name, OpenAccess access) {
     close(fd);
     return {0, DosError::kAccessDenied};
   }
-  OpenFile opened{fd, access, {}, {}};
-  // Only plain files open, and each keeps its position here.
-  opened.position->kept = true;
-  return Add(std::move(opened));
+  return Add(OpenFile{fd, access, {}, {}});
 }
 
 DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attributes,
@@ -177,7 +167,6 @@ DosResult<DosHandle> HostFiles::Create(std::string_view name, uint16_t attribute
                                  ? CreateReplacement(path, attributes)
                                  : CreatePrivate(path);
   if (!made.Ok()) return {0, made.error};
-  made.value.position->kept = true;
   return Add(std::move(made.value));
 }
 
@@ -191,7 +180,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
                   : file.through_link) {
     return {{}, DosError::kAccessDenied};
   }
-  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
+  int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kDataOpenFlags, 0666);
   if (fd < 0) {
     if (errno == ELOOP) return {{}, DosError::kAccessDenied};
     return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
@@ -255,7 +244,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
   // Never through a symbolic link: O_NOFOLLOW refuses one of that name (ELOOP),
   // and the checks below refuse anything but a plain file of our own with no
   // second name, before it is truncated.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0600);
   if (fd < 0) {
     if (errno == ELOOP) return {{}, DosError::kAccessDenied};
     return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
@@ -365,8 +354,7 @@ DosResult<std::size_t> HostFiles::Read(DosHandle handle, std::span<std::byte> bu
   std::size_t done = 0;
   while (done < buffer.size()) {
     Position& at = *file->position;
-    ssize_t n = at.kept ? pread(file->fd, buffer.data() + done, buffer.size() - done, at.offset)
-                        : read(file->fd, buffer.data() + done, buffer.size() - done);
+    ssize_t n = pread(file->fd, buffer.data() + done, buffer.size() - done, at.offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {done, DosErrorFromErrno(errno, HostCall::kRead)};
     if (n == 0) break;
@@ -384,8 +372,7 @@ DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::b
   std::size_t done = 0;
   while (done < data.size()) {
     Position& at = *file->position;
-    ssize_t n = at.kept ? pwrite(file->fd, data.data() + done, data.size() - done, at.offset)
-                        : write(file->fd, data.data() + done, data.size() - done);
+    ssize_t n = pwrite(file->fd, data.data() + done, data.size() - done, at.offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       DosError error = n < 0 ? DosErrorFromErrno(errno, HostCall::kWrite) : DosError::kDiskWrite;
@@ -400,18 +387,17 @@ DosResult<std::size_t> HostFiles::Write(DosHandle handle, std::span<const std::b
 
 namespace {
 
-// Runs writev or readv over the pieces until all are done, the end of the file
-// (readv giving 0) or an error: what one 40h or 3Fh call would do for each piece.
+// Runs pwritev or preadv over the pieces until all are done, the end of the file
+// (preadv giving 0) or an error: what one 40h or 3Fh call would do for each piece.
 // The pieces go to the host this many at a time, from the stack.
 constexpr std::size_t kPiecesPerCall = 64;
 
 struct VectorCalls {
-  ssize_t (*here)(int, const iovec*, int);       // at the host's position
-  ssize_t (*at)(int, const iovec*, int, off_t);  // at a position given
+  ssize_t (*at)(int, const iovec*, int, off_t);
   HostCall what;
 };
-constexpr VectorCalls kWriting{writev, pwritev, HostCall::kWrite};
-constexpr VectorCalls kReading{readv, preadv, HostCall::kRead};
+constexpr VectorCalls kWriting{pwritev, HostCall::kWrite};
+constexpr VectorCalls kReading{preadv, HostCall::kRead};
 
 template <typename Piece, typename Position>
 DosResult<std::size_t> Vectored(int fd, Position& position, std::span<const Piece> pieces,
@@ -427,8 +413,7 @@ DosResult<std::size_t> Vectored(int fd, Position& position, std::span<const Piec
     std::size_t first = 0;
     while (first < count) {
       int left_count = static_cast<int>(count - first);
-      ssize_t n = position.kept ? calls.at(fd, vector.data() + first, left_count, position.offset)
-                                : calls.here(fd, vector.data() + first, left_count);
+      ssize_t n = calls.at(fd, vector.data() + first, left_count, position.offset);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {done, DosErrorFromErrno(errno, what)};
       if (n == 0) return {done, what == HostCall::kWrite ? DosError::kDiskWrite : DosError::kNone};
@@ -477,26 +462,17 @@ DosResult<uint32_t> HostFiles::Seek(DosHandle handle, int64_t offset, SeekOrigin
   if (!file) return {0, DosError::kInvalidHandle};
   if (file->fd < 0) return {0, DosError::kNone};
   Position& at = *file->position;
-  int64_t position = 0;
-  if (at.kept) {
-    int64_t base = at.offset;
-    struct stat info {};
-    if (origin == SeekOrigin::kStart) {
-      base = 0;
-    } else if (origin == SeekOrigin::kEnd) {
-      if (fstat(file->fd, &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
-      base = info.st_size;
-    }
-    position = base + offset;
-    if (position < 0) return {0, DosErrorFromErrno(EINVAL, HostCall::kSeek)};
-    at.offset = position;
-  } else {
-    int whence = origin == SeekOrigin::kStart     ? SEEK_SET
-                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
-                                                  : SEEK_END;
-    position = lseek(file->fd, static_cast<off_t>(offset), whence);
-    if (position < 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+  int64_t base = at.offset;
+  struct stat info {};
+  if (origin == SeekOrigin::kStart) {
+    base = 0;
+  } else if (origin == SeekOrigin::kEnd) {
+    if (fstat(file->fd, &info) != 0) return {0, DosErrorFromErrno(errno, HostCall::kSeek)};
+    base = info.st_size;
   }
+  int64_t position = base + offset;
+  if (position < 0) return {0, DosErrorFromErrno(EINVAL, HostCall::kSeek)};
+  at.offset = position;
   // DOS positions are 32 bits.
   if (position > static_cast<int64_t>(UINT32_MAX)) return {0, DosError::kInvalidFunction};
   return {static_cast<uint32_t>(position), DosError::kNone};

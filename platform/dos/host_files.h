@@ -73,7 +73,7 @@ class HostFiles : public DosFiles {
   DosResult<DosHandle> Create(std::string_view name, uint16_t attributes, CreateMode mode) override;
   DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) override;
   DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) override;
-  // One writev or readv for all the pieces (more where the host limits a call).
+  // One pwritev or preadv for all the pieces (more where the host limits a call).
   DosResult<std::size_t> WriteBlocks(DosHandle handle,
                                      std::span<const std::span<const std::byte>> pieces) override;
   DosResult<std::size_t> ReadBlocks(DosHandle handle,
@@ -98,11 +98,10 @@ class HostFiles : public DosFiles {
   void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
 
  private:
-  // The file position. A plain file's is kept here and every transfer names it
-  // (pread, pwritev...), which spares a host call for each DOS seek; anything else
-  // (a FIFO, a device) keeps the host's own.
+  // The file position. Only plain files open, so it is kept here and every
+  // transfer names it (pread, pwritev...), which spares a host call for each DOS
+  // seek.
   struct Position {
-    bool kept = false;
     int64_t offset = 0;
   };
   struct OpenFile {

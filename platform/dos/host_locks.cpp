@@ -11,24 +11,15 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/dos/host_paths.h"
+
 namespace pelmorix {
 namespace {
 
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
 // A rewrite holds its lock for milliseconds; a wait polls at this pace so that a
 // holder that died is followed at once.
 constexpr std::chrono::milliseconds kPollInterval{5};
 constexpr int kNameAttempts = 16;
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
 
 std::string RandomHex() {
   uint64_t bits = 0;
@@ -77,11 +68,15 @@ std::string TemporaryPrefix(const std::string& target) {
   return "." + BaseOf(target) + ".new-";
 }
 
+std::string LockFileName(const std::string& target) {
+  return "." + BaseOf(target) + ".lock";
+}
+
 int CreateUnpredictable(const std::string& target, mode_t mode, std::string& name) {
   std::string stem = DirectoryOf(target) + "/" + TemporaryPrefix(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = stem + RandomHex();
-    int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, mode);
+    int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | kDataOpenFlags, mode);
     if (fd >= 0) {
       name = std::move(candidate);
       return fd;
@@ -94,20 +89,34 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
 
 int HoldUpdateLock(const std::string& target, std::chrono::milliseconds limit,
                    std::string& lock_path) {
-  lock_path = DirectoryOf(target) + "/." + BaseOf(target) + ".lock";
-  // Whoever may rewrite the data file may take its lock: the lock file is made
-  // with the data file's read and write bits (less the umask for a new file).
+  lock_path = DirectoryOf(target) + "/" + LockFileName(target);
+  // Whoever may rewrite the data file may take its lock: the lock file has the
+  // data file's read and write bits. The umask narrows a new one, so its owner
+  // widens it again, as one an older run left narrower.
   struct stat data {};
   mode_t mode = stat(target.c_str(), &data) == 0 ? (data.st_mode & 0666) : 0666;
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | kOpenFlags, mode);
+    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | kDataOpenFlags, mode);
+    if (fd < 0 && errno == EACCES) {
+      // One that exists but that this user may not open is another's, too narrow
+      // until its owner takes it again: held, as far as this user can tell.
+      struct stat existing {};
+      if (lstat(lock_path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return -2;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        errno = EAGAIN;
+        return -1;
+      }
+      std::this_thread::sleep_for(kPollInterval);
+      continue;
+    }
     if (fd < 0) return errno == EMFILE || errno == ENFILE ? -1 : -2;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
       return -2;
     }
+    if (info.st_uid == geteuid() && (info.st_mode & 07777) != mode) fchmod(fd, mode);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     LockTry got = LockWhole(fd, std::max(left, std::chrono::milliseconds{0}));

@@ -14,9 +14,8 @@ enum class LockTry { kHeld, kBusy, kFailed };
 //
 // These are Linux's open-file-description locks: fcntl record locks, which a
 // network file system honours and which go away with the process that held them.
-// Unlike classic POSIX locks they stay when another descriptor of the same file
-// is closed (the swap file's commit closes a duplicate), and two opens in one
-// process exclude each other, as two nodes do.
+// Unlike classic POSIX locks, two opens in one process exclude each other, as two
+// nodes do.
 LockTry TryLockWhole(int fd);
 
 // The same, waiting for a holder to let go for up to `limit`.
@@ -35,15 +34,19 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
 
 // The prefix of every such name beside `target`.
 std::string TemporaryPrefix(const std::string& target);
+// The name of the lock file beside `target`: ".NAME.lock".
+std::string LockFileName(const std::string& target);
 
 // The lock file that guards the rewrites of `target`: ".NAME.lock" beside it,
-// made when missing with the data file's permissions, locked (waiting up to
-// `limit`) and checked to be still the file of that name: its holder removes it
-// before letting go (LetGoUpdateLock), so that it stays only while in use, and a
-// taker that finds it removed starts again. Gives the descriptor holding the
-// lock; -2 when no lock file can be made there (a directory this user may not
-// write, where no rewrite can be made either); or -1 with errno (EAGAIN: still
-// held by another when the wait ended).
+// made when missing with the data file's permissions (widened again by its owner
+// where the umask took bits away), locked (waiting up to `limit`) and checked to
+// be still the file of that name: its holder removes it before letting go
+// (LetGoUpdateLock), so that it stays only while in use, and a taker that finds
+// it removed starts again. One that exists but that this user may not open is
+// waited for as a held one. Gives the descriptor holding the lock; -2 when no
+// lock file can be made there (a directory this user may not write, where no
+// rewrite can be made either); or -1 with errno (EAGAIN: still held by another,
+// or still closed to this user, when the wait ended).
 int HoldUpdateLock(const std::string& target, std::chrono::milliseconds limit,
                    std::string& lock_path);
 // Removes the lock file, still locked, and then lets go.

@@ -7,17 +7,12 @@
 #include <climits>
 
 #include "platform/dos/host_errno.h"
+#include "platform/dos/host_paths.h"
 
 namespace pelmorix {
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool MayFollow(const std::string& link_path, const struct stat& link, PathUse use) {
   uid_t user = geteuid();
@@ -55,7 +50,7 @@ DosResult<FinalFile> ResolveFinalFile(std::string path, PathUse use) {
 }
 
 DosError WritableInPlace(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_WRONLY | kDataOpenFlags);
   if (fd < 0) {
     return errno == ELOOP || errno == ENXIO ? DosError::kAccessDenied
                                             : DosErrorFromErrno(errno, HostCall::kOpen);

@@ -23,6 +23,18 @@ DosResult<std::size_t> PageFirstDos::Write(DosHandle handle, std::span<const std
   return files_.Write(handle, data);
 }
 
+DosResult<std::size_t> PageFirstDos::WriteBlocks(
+    DosHandle handle, std::span<const std::span<const std::byte>> pieces) {
+  show_page_();
+  return files_.WriteBlocks(handle, pieces);
+}
+
+DosResult<std::size_t> PageFirstDos::ReadBlocks(DosHandle handle,
+                                                std::span<const std::span<std::byte>> pieces) {
+  show_page_();
+  return files_.ReadBlocks(handle, pieces);
+}
+
 DosResult<uint32_t> PageFirstDos::Seek(DosHandle handle, int64_t offset, SeekOrigin origin) {
   show_page_();
   return files_.Seek(handle, offset, origin);

@@ -24,6 +24,11 @@ class PageFirstDos : public DosFiles, public DosDrives {
   DosResult<DosHandle> Create(std::string_view name, uint16_t attributes, CreateMode mode) override;
   DosResult<std::size_t> Read(DosHandle handle, std::span<std::byte> buffer) override;
   DosResult<std::size_t> Write(DosHandle handle, std::span<const std::byte> data) override;
+  // The page is shown once for all the pieces, which go to the wrapped files whole.
+  DosResult<std::size_t> WriteBlocks(DosHandle handle,
+                                     std::span<const std::span<const std::byte>> pieces) override;
+  DosResult<std::size_t> ReadBlocks(DosHandle handle,
+                                    std::span<const std::span<std::byte>> pieces) override;
   DosResult<uint32_t> Seek(DosHandle handle, int64_t offset, SeekOrigin origin) override;
   DosError Close(DosHandle handle) override;
   DosError Discard(DosHandle handle) override;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +22,7 @@ class UpdateLock {
 
  private:
   DosFiles& files_;
-  std::optional<DosHandle> handle_;
+  DosHandle handle_ = 0;
 };
 
 }  // namespace pelmorix

@@ -72,5 +72,32 @@ TEST(PageFirstDos, WhatWasWrittenIsShownBeforeEachFileOrDirectoryCall) {
       }());
 }
 
+// Blocks are one call: the page is shown once for all the pieces, which reach the
+// files in order.
+TEST(PageFirstDos, BlocksShowThePageOnceAndGoToTheFilesWhole) {
+  TempDir dir;
+  std::filesystem::current_path(dir.Path());
+  HostDrives drives("");
+  HostFiles files(drives, [] { return false; });
+  int shown = 0;
+  PageFirstDos dos(files, drives, [&shown] { ++shown; });
+  DosHandle handle = files.Create("notes.dat", 0, CreateMode::kTruncateInPlace).value;
+  const std::string parts[] = {"one ", "two ", "three"};
+  std::span<const std::byte> out[] = {std::as_bytes(std::span(parts[0])),
+                                      std::as_bytes(std::span(parts[1])),
+                                      std::as_bytes(std::span(parts[2]))};
+  EXPECT_EQ(dos.WriteBlocks(handle, out).value, 13u);
+  EXPECT_EQ(shown, 1);
+  files.Seek(handle, 0, SeekOrigin::kStart);
+  std::string first(8, '\0');
+  std::string second(5, '\0');
+  std::span<std::byte> in[] = {std::as_writable_bytes(std::span(first)),
+                               std::as_writable_bytes(std::span(second))};
+  EXPECT_EQ(dos.ReadBlocks(handle, in).value, 13u);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(first + second, "one two three");
+  files.Close(handle);
+}
+
 }  // namespace
 }  // namespace pelmorix

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/dos/host_files.h"
+#include "platform/dos/host_locks.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelmorix {
@@ -89,10 +94,87 @@ class SharedDirectoryTest : public ::testing::Test {
     return opened.error;
   }
 
+  // Runs `node` in a child process that is wholly the user (real, effective and
+  // saved ids, the nodes' group) under umask 022; gives the child's pid. The
+  // child's exit status is what `node` returned.
+  pid_t AsNode(uid_t uid, const std::function<int()>& node) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      gid_t groups[] = {kNodes};
+      if (setgroups(1, groups) != 0 || setresgid(kNodes, kNodes, kNodes) != 0 ||
+          setresuid(uid, uid, uid) != 0)
+        _exit(100);
+      umask(022);
+      _exit(node());
+    }
+    return pid;
+  }
+  static int ExitStatus(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   TempDir tmp_;
   HostDrives drives_{"D=" + tmp_.Path()};
   HostFiles files_{drives_, [] { return false; }};
 };
+
+// Two nodes running as two users of the group share the lock of a file the group
+// may write: the lock file the first makes is the group's too, whatever its umask,
+// so the second waits for it instead of going on with a lock of nothing.
+TEST_F(SharedDirectoryTest, AnUpdateLockExcludesANodeOfAnotherUserOfTheGroup) {
+  MakeFile("group/pelmorix.msg", "notes", kAlice, kNodes, 0664);
+  const std::string lock_file = tmp_ / "group/.pelmorix.msg.lock";
+  int ready[2];
+  int let_go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(let_go), 0);
+  pid_t alice = AsNode(kAlice, [&] {
+    HostDrives drives("D=" + tmp_.Path());
+    HostFiles files(drives, nullptr);
+    DosResult<DosHandle> lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    struct stat info {};
+    bool shared = stat(lock_file.c_str(), &info) == 0 && (info.st_mode & 07777) == 0664;
+    (void)!write(ready[1], "x", 1);
+    char byte;
+    (void)!read(let_go[0], &byte, 1);
+    files.Close(lock.value);
+    return lock.Ok() && shared ? 0 : 1;
+  });
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  constexpr auto kHeld = std::chrono::milliseconds(300);
+  pid_t bob = AsNode(kBob, [&] {
+    HostDrives drives("D=" + tmp_.Path());
+    HostFiles files(drives, nullptr);
+    auto asked = std::chrono::steady_clock::now();
+    DosResult<DosHandle> lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    bool waited = std::chrono::steady_clock::now() - asked >= kHeld - std::chrono::milliseconds(50);
+    bool locks = access(lock_file.c_str(), F_OK) == 0;
+    files.Close(lock.value);
+    return lock.Ok() && waited && locks ? 0 : 1;
+  });
+  std::this_thread::sleep_for(kHeld);
+  ASSERT_EQ(write(let_go[1], "x", 1), 1);
+  EXPECT_EQ(ExitStatus(alice), 0) << "alice's lock file is not the group's";
+  EXPECT_EQ(ExitStatus(bob), 0) << "bob did not wait for alice's lock";
+  for (int fd : {ready[0], ready[1], let_go[0], let_go[1]}) close(fd);
+  EXPECT_EQ(tmp_.EntryCount("group"), 1);
+}
+
+// A lock file that this user may not open (left narrower by an older run) is
+// taken as held by another: waited for, never passed over as no lock at all.
+TEST_F(SharedDirectoryTest, ALockFileTheUserMayNotOpenIsBusyNotMissing) {
+  MakeFile("group/pelmorix.msg", "notes", kAlice, kNodes, 0664);
+  MakeFile("group/.pelmorix.msg.lock", "", kAlice, kNodes, 0644);
+  pid_t bob = AsNode(kBob, [&] {
+    std::string lock_path;
+    int fd = HoldUpdateLock(tmp_ / "group/pelmorix.msg", std::chrono::milliseconds(50), lock_path);
+    return fd == -1 && errno == EAGAIN ? 0 : 1;
+  });
+  EXPECT_EQ(ExitStatus(bob), 0);
+}
 
 TEST_F(SharedDirectoryTest, LinksAreFollowedOnlyWhereTheirOwnerIsTrustedForTheUse) {
   struct Row {
