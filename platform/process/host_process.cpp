@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,13 +18,6 @@
 namespace pelmorix {
 
 namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 enum class Want { kAny, kDirectory, kNotDirectory };
 
@@ -53,7 +44,7 @@ bool FindEntry(const std::string& directory, std::string_view name, Want want, s
   std::string best;
   while (const dirent* entry = readdir(listing)) {
     std::string_view entry_name = entry->d_name;
-    if (!SameLetters(entry_name, name) || (!best.empty() && entry_name >= best)) continue;
+    if (!SameNameIgnoringCase(entry_name, name) || (!best.empty() && entry_name >= best)) continue;
     if (Fits(prefix + std::string(entry_name), want)) best = entry_name;
   }
   closedir(listing);
@@ -64,7 +55,7 @@ bool FindEntry(const std::string& directory, std::string_view name, Want want, s
 
 bool HasExtension(std::string_view name, std::string_view extension) {
   return name.size() > extension.size() &&
-         SameLetters(name.substr(name.size() - extension.size()), extension);
+         SameNameIgnoringCase(name.substr(name.size() - extension.size()), extension);
 }
 
 DosError FromExecErrno(int error) {
