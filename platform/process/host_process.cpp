@@ -123,8 +123,8 @@ int WaitForChild(pid_t child, const HostSignals* signals) {
     } else if (waited == child) {
       return status;
     } else if (waited < 0 && errno != EINTR) {
-      // ECHILD when SIGCHLD was ignored at start-up: the child is gone, its status
-      // with it.
+      // ECHILD only without the program's signals (signals null) and with SIGCHLD
+      // ignored at start-up: the child is gone, its status with it.
       return 0;
     } else if (waited == 0) {
       int timeout_ms = -1;
