@@ -11,13 +11,11 @@
 namespace pelmorix {
 
 // The shell names itself to its children in the environment variable
-// PELMORIX_SHELL=<process id>. The name counts only while that process is alive and
-// is this user's shell: a variable left from a shell that has ended, or one naming
-// some other process or another user's shell, is refused.
+// kShellVariable: PELMORIX_SHELL=<process id>. The name counts only while that
+// process is alive and is this user's shell: a variable left from a shell that has
+// ended, or one naming some other process or another user's shell, is refused.
 class HostShellPresence : public ShellPresence {
  public:
-  // The shell's engine sets it; the notepad cannot reach the shell's code.
-  static constexpr const char* kVariable = "PELMORIX_SHELL";
   // The shell's process name as the kernel gives it (/proc/<pid>/comm).
   static constexpr std::string_view kShellName = "pelmorix";
 
