@@ -29,7 +29,7 @@ void RunNotepad(ProgramServices& services) {
   // What the notepad writes before a file operation ("Writing n records.") is on
   // the terminal while it runs.
   PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
-  HostShellPresence shell(std::getenv(HostShellPresence::kVariable));
+  HostShellPresence shell(std::getenv(kShellVariable));
   Notepad notepad(toolkit, runtime, dos, services.clock, shell);
   // Main installs the exit handler before the guard looks for the shell, so that a
   // refusal ends through it too; then the background and the menu.

@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,13 +18,6 @@
 namespace pelmorix {
 
 namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 enum class Want { kAny, kDirectory, kNotDirectory };
 
@@ -53,7 +44,7 @@ bool FindEntry(const std::string& directory, std::string_view name, Want want, s
   std::string best;
   while (const dirent* entry = readdir(listing)) {
     std::string_view entry_name = entry->d_name;
-    if (!SameLetters(entry_name, name) || (!best.empty() && entry_name >= best)) continue;
+    if (!SameNameIgnoringCase(entry_name, name) || (!best.empty() && entry_name >= best)) continue;
     if (Fits(prefix + std::string(entry_name), want)) best = entry_name;
   }
   closedir(listing);
@@ -64,7 +55,7 @@ bool FindEntry(const std::string& directory, std::string_view name, Want want, s
 
 bool HasExtension(std::string_view name, std::string_view extension) {
   return name.size() > extension.size() &&
-         SameLetters(name.substr(name.size() - extension.size()), extension);
+         SameNameIgnoringCase(name.substr(name.size() - extension.size()), extension);
 }
 
 DosError FromExecErrno(int error) {
@@ -91,19 +82,16 @@ DosError FromExecErrno(int error) {
   }
 }
 
-constexpr int kHangUpWaitMs = 1000;
-
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+constexpr std::chrono::milliseconds kHangUpWait{1000};
 
 // The child's process group where it leads one, else the child alone.
+void SignalChild(pid_t child, int signal_number) {
+  if (kill(-child, signal_number) != 0) kill(child, signal_number);
+}
+
 void HangUp(pid_t child) {
-  for (int signal_number : {SIGHUP, SIGCONT}) {
-    if (kill(-child, signal_number) != 0) kill(child, signal_number);
-  }
+  SignalChild(child, SIGHUP);
+  SignalChild(child, SIGCONT);
 }
 
 // Waits for the child to end and gives its wait status (0 when none could be had).
@@ -112,7 +100,7 @@ void HangUp(pid_t child) {
 // at once, with the rest of its group. A hang-up while the child runs (SIGHUP to
 // the program, or the terminal closed, which the program learns of only when it
 // is the session leader) hangs the child up too, since a child that does not read
-// the terminal would never learn so, and it is waited for kHangUpWaitMs at most;
+// the terminal would never learn so, and it is waited for kHangUpWait at most;
 // the program then ends.
 int WaitForChild(pid_t child, const HostSignals* signals) {
   // Without the wake pipe (which SIGCHLD and SIGHUP write to) the wait just blocks.
@@ -120,38 +108,35 @@ int WaitForChild(pid_t child, const HostSignals* signals) {
   // The program's terminal, watched for its hang-up only (no input is taken).
   int terminal = wakes && isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
   bool hung_up = false;
-  int64_t deadline_ms = 0;
+  std::chrono::steady_clock::time_point deadline;
+  auto hang_up = [&] {
+    HangUp(child);
+    hung_up = true;
+    deadline = std::chrono::steady_clock::now() + kHangUpWait;
+  };
   for (;;) {
-    if (wakes && !hung_up && signals->HungUp()) {
-      HangUp(child);
-      hung_up = true;
-      deadline_ms = NowMs() + kHangUpWaitMs;
-    }
+    if (wakes && !hung_up && signals->HungUp()) hang_up();
     int status = 0;
     pid_t waited = waitpid(child, &status, WUNTRACED | (wakes ? WNOHANG : 0));
     if (waited == child && WIFSTOPPED(status)) {
-      if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
+      SignalChild(child, SIGCONT);
     } else if (waited == child) {
       return status;
     } else if (waited < 0 && errno != EINTR) {
-      // ECHILD when SIGCHLD was ignored at start-up: the child is gone, its status
-      // with it.
+      // ECHILD only without the program's signals (signals null) and with SIGCHLD
+      // ignored at start-up: the child is gone, its status with it.
       return 0;
     } else if (waited == 0) {
       int timeout_ms = -1;
       if (hung_up) {
-        int64_t left_ms = deadline_ms - NowMs();
-        if (left_ms <= 0) return 0;
-        timeout_ms = static_cast<int>(left_ms);
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= left.zero()) return 0;
+        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
       }
       pollfd fds[2] = {{signals->WakeFd(), POLLIN, 0}, {hung_up ? -1 : terminal, 0, 0}};
       poll(fds, 2, timeout_ms);
       signals->Drain();
-      if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) {
-        HangUp(child);
-        hung_up = true;
-        deadline_ms = NowMs() + kHangUpWaitMs;
-      }
+      if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) hang_up();
     }
   }
 }

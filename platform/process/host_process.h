@@ -18,8 +18,10 @@ namespace pelmorix {
 // Load and execute on the host: the program is found by the DOS rules and run
 // directly with execve, never through a shell, so nothing in its name or its tail
 // is interpreted. It inherits the DOS environment and the current directory and
-// gets the signal dispositions and mask found at start-up. The terminal is handed
-// over around the run by the vectors service, not here.
+// gets the signal dispositions and mask found at start-up. The terminal's modes
+// are handed over around the run by the vectors service; its foreground is passed
+// here, to the child's own process group, and taken back once the child has ended
+// (see ChildForeground).
 //
 // While the child runs the parent only waits. Execute touches nothing in the swap
 // region: it uses its stack, this object and the environment (both of which must

@@ -4,11 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace pelmorix {
 
@@ -35,7 +34,7 @@ std::optional<pid_t> ShellProcessId(std::string_view text) {
 
 bool IsShellProcess(pid_t pid) {
   if (pid <= 0) return false;
-  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  if (kill(pid, 0) != 0) return false;
   // Read with the plain calls: a file stream would link the locale code of the
   // C++ run-time into the notepad and more than double its size.
   std::string path = "/proc/" + std::to_string(pid) + "/comm";

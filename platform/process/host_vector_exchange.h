@@ -10,9 +10,10 @@ namespace pelmorix {
 // The vectors on the host are the terminal mode and the signal dispositions:
 // handing them back gives the child the terminal in its start-up mode (line mode,
 // echo, main screen) and makes the program deaf to terminal-generated SIGINT and
-// SIGQUIT, with SIGTERM and SIGHUP only recorded on the Runtime (the program ends
-// through its exit handlers once the child has ended); taking them over again
-// reinstalls the program's own.
+// SIGQUIT, with every end request (SIGTERM, SIGHUP and the others of HostSignals'
+// kEndRequests) only recorded on the Runtime (the program ends through its exit
+// handlers once the child has ended); taking them over again reinstalls the
+// program's own.
 class HostVectorExchange : public VectorExchange {
  public:
   HostVectorExchange(TextScreen& screen, ConsoleHost& console, HostSignals& signals)

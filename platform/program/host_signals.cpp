@@ -105,13 +105,13 @@ HostSignals::~HostSignals() {
 }
 
 void HostSignals::Install(Runtime& runtime) {
-  for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], nullptr, &startup_[i]);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &startup_[i]);
   sigprocmask(SIG_SETMASK, nullptr, &startup_mask_);
   g_runtime = &runtime;
   g_wake_fd = wake_pipe_[1];
-  g_fault.signals = kSignals;
+  g_fault.signals = kSignals.data();
   g_fault.startup = startup_;
-  g_fault.count = kCount;
+  g_fault.count = static_cast<int>(kSignals.size());
   installed_ = true;
   TakeOver();
   for (int s : kEndRequests) Set(s, OnTermination);
@@ -140,7 +140,7 @@ void HostSignals::Install(Runtime& runtime) {
 
 void HostSignals::Uninstall() {
   if (!installed_) return;
-  for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &startup_[i], nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &startup_[i], nullptr);
   sigprocmask(SIG_SETMASK, &startup_mask_, nullptr);
   if (fault_stack_set_) {
     stack_t off{};
@@ -167,7 +167,7 @@ void HostSignals::TakeOver() {
 }
 
 void HostSignals::RestoreStartupInChild() const {
-  for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &startup_[i], nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &startup_[i], nullptr);
   sigprocmask(SIG_SETMASK, &startup_mask_, nullptr);
 }
 

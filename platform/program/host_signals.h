@@ -2,7 +2,10 @@
 
 #include <termios.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +13,25 @@
 #include "platform/program/runtime.h"
 
 namespace pelmorix {
+
+namespace signal_lists {
+// The lists one after the other, at compile time.
+template <std::size_t... N>
+constexpr std::array<int, (N + ...)> Join(const std::array<int, N>&... lists) {
+  std::array<int, (N + ...)> all{};
+  auto at = all.begin();
+  ((at = std::copy(lists.begin(), lists.end(), at)), ...);
+  return all;
+}
+// Whether no signal is in the list twice (in two of the lists joined).
+template <std::size_t N>
+constexpr bool Distinct(const std::array<int, N>& list) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = i + 1; j < N; ++j)
+      if (list[i] == list[j]) return false;
+  return true;
+}
+}  // namespace signal_lists
 
 // The signal dispositions of the program: what a PC program does by taking over
 // interrupt vectors at start-up. Ctrl-C (SIGINT) raises Ctrl-Break; the signals
@@ -61,18 +83,17 @@ class HostSignals {
  private:
   // Signals that ask the program to end: they end it through its exit handlers
   // with exit code 128 + N, as SIGTERM does (held while a child runs).
-  static constexpr int kEndRequests[] = {
-      SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-      SIGPIPE, SIGIO,   SIGXCPU, SIGPWR,  SIGSTKFLT};
+  static constexpr std::array kEndRequests = {SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2,
+                                              SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+                                              SIGIO,   SIGXCPU,   SIGPWR,  SIGSTKFLT};
   // Faults: the program cannot go on.
-  static constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+  static constexpr std::array kFaults = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+  // The signals the program handles itself (Ctrl-C, resize, a child) or ignores.
+  static constexpr std::array kOwn = {SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCHLD, SIGXFSZ};
   // Every signal whose disposition the program changes, and so gives back to a child.
-  static constexpr int kSignals[] = {
-      SIGINT,  SIGQUIT, SIGWINCH, SIGTSTP, SIGCHLD, SIGXFSZ, SIGTERM, SIGHUP,
-      SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGXCPU,
-      SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-  static constexpr int kCount = sizeof(kSignals) / sizeof(kSignals[0]);
-  struct sigaction startup_[kCount] = {};
+  static constexpr auto kSignals = signal_lists::Join(kOwn, kEndRequests, kFaults);
+  static_assert(signal_lists::Distinct(kSignals), "a signal in two of the lists");
+  struct sigaction startup_[kSignals.size()] = {};
   sigset_t startup_mask_{};
   int wake_pipe_[2] = {-1, -1};
   bool installed_ = false;

@@ -59,23 +59,36 @@ bool CopyOutToEms(ResidentArea& area, ExpandedMemory& ems, const std::byte* boun
   return true;
 }
 
+// The blocks of one vectored call, from `block` on: at most kBlocksPerCall of them
+// and `remaining` bytes in all, as spans of the image into `blocks`; `block` moves
+// past them.
+struct BlockRun {
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+};
+template <typename Byte>
+BlockRun NextBlocks(std::array<std::span<Byte>, SwapEngine::kBlocksPerCall>& blocks, Byte* boundary,
+                    std::size_t& block, std::size_t remaining) {
+  BlockRun run;
+  for (; run.count < blocks.size() && remaining > run.bytes; ++run.count, ++block) {
+    std::size_t piece = std::min<std::size_t>(remaining - run.bytes, SwapEngine::kFileBlockBytes);
+    blocks[run.count] = std::span(boundary + SwapEngine::kFileBlockBytes * block, piece);
+    run.bytes += piece;
+  }
+  return run;
+}
+
 // The image out to the swap file from its start, block by block; false when a
 // block cannot be written whole.
 bool CopyOutToFile(ResidentArea& area, DosFiles& files, const std::byte* boundary) {
   if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) return false;
   std::array<std::span<const std::byte>, SwapEngine::kBlocksPerCall> blocks;
   for (std::size_t block = 0; area.Remaining > 0;) {
-    std::size_t count = 0;
-    std::size_t n = 0;
-    for (; count < SwapEngine::kBlocksPerCall && area.Remaining > n; ++count, ++block) {
-      std::size_t piece = std::min<std::size_t>(area.Remaining - n, SwapEngine::kFileBlockBytes);
-      blocks[count] = std::span(boundary + SwapEngine::kFileBlockBytes * block, piece);
-      n += piece;
-    }
+    BlockRun run = NextBlocks(blocks, boundary, block, area.Remaining);
     DosResult<std::size_t> written =
-        files.WriteBlocks(area.FileCopy, std::span(blocks.data(), count));
-    if (!written.Ok() || written.value < n) return false;
-    area.Remaining -= static_cast<uint32_t>(n);
+        files.WriteBlocks(area.FileCopy, std::span(blocks.data(), run.count));
+    if (!written.Ok() || written.value < run.bytes) return false;
+    area.Remaining -= static_cast<uint32_t>(run.bytes);
   }
   area.ImagePlace = 0;
   // Committed without closing: a duplicate handle, closed again.
@@ -121,16 +134,11 @@ void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary,
   if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) runtime.Terminate(254);
   std::array<std::span<std::byte>, SwapEngine::kBlocksPerCall> blocks;
   for (std::size_t block = 0; area.Remaining > 0;) {
-    std::size_t count = 0;
-    std::size_t n = 0;
-    for (; count < SwapEngine::kBlocksPerCall && area.Remaining > n; ++count, ++block) {
-      std::size_t piece = std::min<std::size_t>(area.Remaining - n, SwapEngine::kFileBlockBytes);
-      blocks[count] = std::span(boundary + SwapEngine::kFileBlockBytes * block, piece);
-      n += piece;
-    }
-    DosResult<std::size_t> got = files.ReadBlocks(area.FileCopy, std::span(blocks.data(), count));
-    if (!got.Ok() || got.value < n) runtime.Terminate(254);
-    area.Remaining -= static_cast<uint32_t>(n);
+    BlockRun run = NextBlocks(blocks, boundary, block, area.Remaining);
+    DosResult<std::size_t> got =
+        files.ReadBlocks(area.FileCopy, std::span(blocks.data(), run.count));
+    if (!got.Ok() || got.value < run.bytes) runtime.Terminate(254);
+    area.Remaining -= static_cast<uint32_t>(run.bytes);
   }
   // A file altered, cut and refilled, or written over by another process: the
   // same end as one that cannot be read back, before anything of it is used.

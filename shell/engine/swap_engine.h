@@ -13,6 +13,7 @@
 #include "platform/memory/ems.h"
 #include "platform/memory/memory_block.h"
 #include "platform/process/dos_process.h"
+#include "platform/process/shell_presence.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/resident_area.h"
 
@@ -58,8 +59,6 @@ class SwapEngine {
   static constexpr std::size_t kMaxPath = 63;
   static constexpr std::size_t kMaxTail = 126;
   static constexpr uint16_t kSwapFileAttributes = attribute::kHidden | attribute::kSystem;
-  // The variable naming the shell to its children.
-  static constexpr std::string_view kShellVariable = "PELMORIX_SHELL";
 
   // state lives in the swap region, resident in the resident part, below the
   // boundary.
