@@ -239,6 +239,7 @@ EmsStatus EmulatedEms::FreePages(uint16_t handle) {
   for (int physical = 0; physical < kPhysicalPages; ++physical) {
     if (owned(shown_[physical]) || owned(held_[physical]) || owned(aliased_[physical])) {
       shown_[physical].reset();
+      held_[physical].reset();
       OwnBuffer(physical);
     }
   }
