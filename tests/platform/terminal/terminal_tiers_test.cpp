@@ -81,6 +81,14 @@ TEST(CharsetTierTest, SettingThenTerminalTypeThenLocale) {
   }
 }
 
+TEST(CharsetTierTest, LowerTouchesOnlyAsciiCapitals) {
+  // Bytes from 128 up stay as they are, whatever the locale's own capitals.
+  EXPECT_EQ(Lower("SyncTERM-256Color"), "syncterm-256color");
+  EXPECT_EQ(Lower("UTF-8 @[`{"), "utf-8 @[`{");
+  EXPECT_EQ(Lower("\xC9T\xC9"), "\xC9t\xC9");
+  EXPECT_EQ(Lower(""), "");
+}
+
 TEST(CharsetTierTest, Cp437GlyphsAreTheBytesButControlsTerminalsActOn) {
   struct Case {
     uint8_t byte;
