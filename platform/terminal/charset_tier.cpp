@@ -31,6 +31,12 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+bool CodesetIsUtf8(const char* codeset) {
+  if (codeset == nullptr) return false;
+  std::string name = Lower(codeset);
+  return name == "utf-8" || name == "utf8";
+}
+
 bool Cp437TerminalType(std::string_view term) {
   std::string name = Lower(term);
   // FreeBSD's console in its Latin-1 and KOI8-R variants is not CP437.
@@ -60,8 +66,8 @@ CharsetTier ChooseCharsetTier(const CharsetSources& sources) {
     if (setting == "ascii") return CharsetTier::kAscii;
   }
   if (sources.term != nullptr && Cp437TerminalType(sources.term)) return CharsetTier::kCp437;
+  if (CodesetIsUtf8(sources.codeset)) return CharsetTier::kUtf8;
   std::string codeset = Lower(sources.codeset != nullptr ? sources.codeset : "");
-  if (codeset == "utf-8" || codeset == "utf8") return CharsetTier::kUtf8;
   if (codeset == "ibm437" || codeset == "cp437" || codeset == "ibm-437") return CharsetTier::kCp437;
   return CharsetTier::kAscii;
 }

@@ -31,6 +31,10 @@ CharsetTier ChooseCharsetTier(const CharsetSources& sources);
 // is, whatever the locale: for the names of settings, terminal types and codesets.
 std::string Lower(std::string_view text);
 
+// Whether the locale's codeset (as nl_langinfo gives it) is UTF-8: utf-8 or utf8
+// in any case; false for nullptr.
+bool CodesetIsUtf8(const char* codeset);
+
 // Whether a terminal type is a PC console or an ANSI-BBS client, whose
 // character set is CP437.
 bool Cp437TerminalType(std::string_view term);

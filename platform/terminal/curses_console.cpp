@@ -140,7 +140,7 @@ bool CursesConsole::Start(std::string& error) {
     return false;
   }
   const char* codeset = nl_langinfo(CODESET);
-  locale_utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  locale_utf8_ = CodesetIsUtf8(codeset);
   settings_ = ReadTerminalSettings({
       .term = std::getenv("TERM"),
       .charset = std::getenv("PELMORIX_CHARSET"),

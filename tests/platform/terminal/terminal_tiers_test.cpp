@@ -66,6 +66,7 @@ TEST(CharsetTierTest, SettingThenTerminalTypeThenLocale) {
       {nullptr, "xterm-256color", "UTF-8", "utf-8"},
       {nullptr, "linux", "UTF-8", "utf-8"},
       // Else the locale.
+      {nullptr, "xterm", "utf8", "utf-8"},
       {nullptr, "xterm", "IBM437", "cp437"},
       {nullptr, "xterm", "CP437", "cp437"},
       {nullptr, "xterm", "ISO-8859-1", "ascii"},
