@@ -70,6 +70,10 @@ class CursesConsole : public ConsoleHost {
   bool WaitForRoom(int fd);
   bool Leaving() const;
   void FollowSize();
+  // The terminal's new size followed and the page drawn for it, when it has changed.
+  void FollowResize();
+  // The terminal went away: no more reads from it, and the program ends.
+  void InputGone();
   // Reads what the keyboard and the signals have to say, waiting at most
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
   void Pump(int timeout_ms, std::size_t capacity);
