@@ -208,8 +208,10 @@ void CursesConsole::Shutdown() {
   tcsetattr(STDIN_FILENO, TCSANOW, &startup_termios_);
 }
 
-void CursesConsole::WriteAfterShutdown(std::string_view text) {
-  std::string out(text);
+void CursesConsole::WriteAfterShutdown(std::string_view cp437) {
+  std::string out = settings_.charset == CharsetTier::kCp437
+                        ? std::string(cp437)
+                        : FarewellText(cp437, settings_.charset == CharsetTier::kUtf8);
   Send(out);
 }
 

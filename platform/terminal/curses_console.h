@@ -36,11 +36,10 @@ class CursesConsole : public ConsoleHost {
   bool Start(std::string& error);
   // Gives the terminal back exactly as it was found and leaves the alternate screen.
   void Shutdown();
-  // Writes the text to the terminal after Shutdown (the program's last lines), as
-  // Send does.
-  void WriteAfterShutdown(std::string_view text);
-  // The character set the page goes out in.
-  CharsetTier Charset() const { return settings_.charset; }
+  // Writes what the program wrote on its way out (code page 437) to the terminal
+  // after Shutdown, as Send does: a CP437 terminal gets the bytes themselves, the
+  // others FarewellText in UTF-8 or ASCII as the page went out.
+  void WriteAfterShutdown(std::string_view cp437);
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
