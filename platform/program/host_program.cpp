@@ -8,21 +8,8 @@
 
 #include "platform/dos/host_clock.h"
 #include "platform/terminal/curses_console.h"
-#include "platform/terminal/terminal_look.h"
 
 namespace pelmorix {
-
-namespace {
-
-// Through the console, which gives up on a stuck terminal. A CP437 terminal shows
-// the bytes themselves.
-void WriteFarewell(const Runtime& runtime, CursesConsole& console, CharsetTier charset) {
-  console.WriteAfterShutdown(charset == CharsetTier::kCp437
-                                 ? std::string(runtime.Farewell())
-                                 : FarewellText(runtime.Farewell(), charset == CharsetTier::kUtf8));
-}
-
-}  // namespace
 
 int RunHostProgram(const char* program_name, const std::function<void(ProgramServices&)>& body) {
   // A full-screen program needs a terminal to read keys from and draw on; anything
@@ -50,11 +37,11 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   HostClock clock;
   ProgramServices services{runtime, page, console, screen, clock, signals};
 
-  CharsetTier charset = console.Charset();
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();
     signals.Uninstall();
-    WriteFarewell(runtime, console, charset);
+    // Through the console, which gives up on a stuck terminal.
+    console.WriteAfterShutdown(runtime.Farewell());
     _exit(exit_code);
   });
 
@@ -72,7 +59,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   }
   console.Shutdown();
   signals.Uninstall();
-  WriteFarewell(runtime, console, charset);
+  console.WriteAfterShutdown(runtime.Farewell());
   return exit_code;
 }
 

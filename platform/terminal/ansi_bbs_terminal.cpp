@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "platform/terminal/charset_tier.h"
 
 namespace pelmorix {
 
@@ -67,12 +68,13 @@ const char* BuiltInTerminal::String(std::string_view name) const {
   return found == strings.end() ? nullptr : found->value.data();
 }
 
+bool AnsiBbsTerminalType(std::string_view term) {
+  std::string name = Lower(term);
+  return name == "ansi-bbs" || name.starts_with("syncterm");
+}
+
 const BuiltInTerminal* BuiltInTerminalFor(std::string_view term) {
-  std::string name(term);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (name == "ansi-bbs" || name.starts_with("syncterm")) return &kAnsiBbs;
-  return nullptr;
+  return AnsiBbsTerminalType(term) ? &kAnsiBbs : nullptr;
 }
 
 }  // namespace pelmorix

@@ -23,6 +23,9 @@ struct BuiltInTerminal {
   const char* String(std::string_view name) const;
 };
 
+// Whether a terminal type is one of SyncTERM's names or ansi-bbs, in any case.
+bool AnsiBbsTerminalType(std::string_view term);
+
 // The ANSI-BBS description (cursor addressing, erase, 8 colours with bold for
 // the bright ones and blink, the keys such clients send, no alternate screen)
 // for SyncTERM's names and ansi-bbs, in any case; nullptr for every other type.

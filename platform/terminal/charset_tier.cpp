@@ -1,21 +1,14 @@
 #include "platform/terminal/charset_tier.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "platform/terminal/ansi_bbs_terminal.h"
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -31,21 +24,36 @@ bool ActedOn(uint8_t byte) {
 
 }  // namespace
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool CodesetIsUtf8(const char* codeset) {
+  if (codeset == nullptr) return false;
+  std::string name = Lower(codeset);
+  return name == "utf-8" || name == "utf8";
+}
+
 bool Cp437TerminalType(std::string_view term) {
   std::string name = Lower(term);
   // FreeBSD's console in its Latin-1 and KOI8-R variants is not CP437.
   for (std::string_view other : {"cons25l1", "cons25-iso8859", "cons25r", "cons25-koi8-r"})
     if (StartsWith(name, other)) return false;
-  // Exact names: the PC's ANSI terminal and the ANSI-BBS one, the short names of
-  // ANSI.SYS and NANSI.SYS, ANSI.SYS on OS/2, FreeBSD's console by its other
-  // names, the BSD/OS console.
+  // SyncTERM and the ANSI-BBS type.
+  if (AnsiBbsTerminalType(name)) return true;
+  // Exact names: the PC's ANSI terminal, the short names of ANSI.SYS and
+  // NANSI.SYS, ANSI.SYS on OS/2, FreeBSD's console by its other names, the BSD/OS
+  // console.
   for (std::string_view exact : {"ansi", "ansis", "ansis-mono", "ansiw", "ansisysk", "nansisys",
-                                 "ansi-emx", "pc3", "ibmpc3", "ansi-bbs"})
+                                 "ansi-emx", "pc3", "ibmpc3"})
     if (name == exact) return true;
   // Families: PC terminal programs, DOS's ANSI.SYS and NANSI.SYS, FreeBSD's and
-  // SCO's consoles, BSD/OS's PC console, SyncTERM.
-  for (std::string_view family : {"pcansi", "ansi.sys", "nansi.sys", "cons25", "ansi80x25",
-                                  "scoansi", "bsdos-pc", "syncterm"})
+  // SCO's consoles, BSD/OS's PC console.
+  for (std::string_view family :
+       {"pcansi", "ansi.sys", "nansi.sys", "cons25", "ansi80x25", "scoansi", "bsdos-pc"})
     if (StartsWith(name, family)) return true;
   return false;
 }
@@ -58,8 +66,8 @@ CharsetTier ChooseCharsetTier(const CharsetSources& sources) {
     if (setting == "ascii") return CharsetTier::kAscii;
   }
   if (sources.term != nullptr && Cp437TerminalType(sources.term)) return CharsetTier::kCp437;
+  if (CodesetIsUtf8(sources.codeset)) return CharsetTier::kUtf8;
   std::string codeset = Lower(sources.codeset != nullptr ? sources.codeset : "");
-  if (codeset == "utf-8" || codeset == "utf8") return CharsetTier::kUtf8;
   if (codeset == "ibm437" || codeset == "cp437" || codeset == "ibm-437") return CharsetTier::kCp437;
   return CharsetTier::kAscii;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal/terminal_look.h"
@@ -25,6 +26,14 @@ struct CharsetSources {
 // character set is CP437 whatever the locale says; else by the locale: UTF-8,
 // IBM437 or CP437, and anything else the ASCII tier.
 CharsetTier ChooseCharsetTier(const CharsetSources& sources);
+
+// The text with its ASCII capitals as small letters and every other byte as it
+// is, whatever the locale: for the names of settings, terminal types and codesets.
+std::string Lower(std::string_view text);
+
+// Whether the locale's codeset (as nl_langinfo gives it) is UTF-8: utf-8 or utf8
+// in any case; false for nullptr.
+bool CodesetIsUtf8(const char* codeset);
 
 // Whether a terminal type is a PC console or an ANSI-BBS client, whose
 // character set is CP437.

@@ -140,7 +140,7 @@ bool CursesConsole::Start(std::string& error) {
     return false;
   }
   const char* codeset = nl_langinfo(CODESET);
-  locale_utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  locale_utf8_ = CodesetIsUtf8(codeset);
   settings_ = ReadTerminalSettings({
       .term = std::getenv("TERM"),
       .charset = std::getenv("PELMORIX_CHARSET"),
@@ -208,8 +208,10 @@ void CursesConsole::Shutdown() {
   tcsetattr(STDIN_FILENO, TCSANOW, &startup_termios_);
 }
 
-void CursesConsole::WriteAfterShutdown(std::string_view text) {
-  std::string out(text);
+void CursesConsole::WriteAfterShutdown(std::string_view cp437) {
+  std::string out = settings_.charset == CharsetTier::kCp437
+                        ? std::string(cp437)
+                        : FarewellText(cp437, settings_.charset == CharsetTier::kUtf8);
   Send(out);
 }
 
@@ -388,6 +390,18 @@ void CursesConsole::FollowSize() {
   notice_shown_ = false;
 }
 
+void CursesConsole::FollowResize() {
+  if (!signals_.TakeResize()) return;
+  FollowSize();
+  Draw();
+}
+
+void CursesConsole::InputGone() {
+  // The program ends as on a hang-up.
+  input_closed_ = true;
+  runtime_.RaiseTermination(SIGHUP);
+}
+
 void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity) {
   for (const KeyStroke& key : keys) {
     // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
@@ -413,10 +427,7 @@ void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) return;  // a signal: its flags are looked at by the caller
   if (fds[1].revents & POLLIN) signals_.Drain();
-  if (signals_.TakeResize()) {
-    FollowSize();
-    Draw();
-  }
+  FollowResize();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
   if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs())
     decoder_.Timeout(keys);
@@ -436,9 +447,7 @@ void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
       last_byte_ms_ = NowMs();
       taken += static_cast<std::size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      // The terminal went away: the program ends as on a hang-up.
-      input_closed_ = true;
-      runtime_.RaiseTermination(SIGHUP);
+      InputGone();
       return;
     } else {
       return;
@@ -495,16 +504,9 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
     pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_closed_ ? -1 : STDIN_FILENO, 0, 0}};
     if (poll(fds, 2, static_cast<int>(std::min<int64_t>(left_ms, INT_MAX))) > 0) {
       if (fds[0].revents & POLLIN) signals_.Drain();
-      if (fds[1].revents & (POLLHUP | POLLERR)) {
-        // The terminal went away: the program ends as on a hang-up.
-        input_closed_ = true;
-        runtime_.RaiseTermination(SIGHUP);
-      }
+      if (fds[1].revents & (POLLHUP | POLLERR)) InputGone();
     }
-    if (signals_.TakeResize()) {
-      FollowSize();
-      Draw();
-    }
+    FollowResize();
   }
 }
 

@@ -36,11 +36,10 @@ class CursesConsole : public ConsoleHost {
   bool Start(std::string& error);
   // Gives the terminal back exactly as it was found and leaves the alternate screen.
   void Shutdown();
-  // Writes the text to the terminal after Shutdown (the program's last lines), as
-  // Send does.
-  void WriteAfterShutdown(std::string_view text);
-  // The character set the page goes out in.
-  CharsetTier Charset() const { return settings_.charset; }
+  // Writes what the program wrote on its way out (code page 437) to the terminal
+  // after Shutdown, as Send does: a CP437 terminal gets the bytes themselves, the
+  // others FarewellText in UTF-8 or ASCII as the page went out.
+  void WriteAfterShutdown(std::string_view cp437);
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
@@ -70,6 +69,10 @@ class CursesConsole : public ConsoleHost {
   bool WaitForRoom(int fd);
   bool Leaving() const;
   void FollowSize();
+  // The terminal's new size followed and the page drawn for it, when it has changed.
+  void FollowResize();
+  // The terminal went away: no more reads from it, and the program ends.
+  void InputGone();
   // Reads what the keyboard and the signals have to say, waiting at most
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
   void Pump(int timeout_ms, std::size_t capacity);

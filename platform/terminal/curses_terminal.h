@@ -20,8 +20,6 @@ class CursesTerminal {
   // and clear the screen.
   bool Load(std::string& error);
   void Unload();
-  // Whether the built-in description is in use.
-  bool BuiltIn() const { return built_in_ != nullptr; }
 
   // A string capability; nullptr when the terminal has none.
   const char* String(const char* name) const;

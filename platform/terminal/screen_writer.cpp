@@ -54,18 +54,19 @@ void ScreenWriter::Forget() {
 
 ScreenWriter::Pen ScreenWriter::PenOf(uint8_t attr) const {
   Pen pen;
-  pen.blink = (attr & 0x80) != 0;
   if (codes_.colours == 0) {
     MonoLook look = MonoLookOf(attr);
     pen.reverse = look.reverse;
     pen.bold = look.bold;
     pen.underline = look.underline && !codes_.underline.empty();
+    pen.blink = look.blink;
     return pen;
   }
   TerminalLook look = LookOf(attr, codes_.colours);
   pen.foreground = look.foreground;
   pen.background = look.background;
   pen.bold = look.bold;
+  pen.blink = look.blink;
   return pen;
 }
 

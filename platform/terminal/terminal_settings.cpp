@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <string_view>
 
 namespace pelmorix {
@@ -11,17 +12,10 @@ namespace {
 constexpr int kMaxEscDelayMs = 10000;
 constexpr int kMinSequenceWaitMs = 500;
 
-bool SameWord(std::string_view value, std::string_view word) {
-  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-  return value.size() == word.size() &&
-         std::equal(value.begin(), value.end(), word.begin(),
-                    [&lower](char a, char b) { return lower(a) == b; });
-}
-
 bool Repeats(const TerminalEnvironment& environment) {
-  std::string_view setting = environment.repeat != nullptr ? environment.repeat : "";
-  if (setting == "0" || SameWord(setting, "off")) return false;
-  if (setting == "1" || SameWord(setting, "on")) return true;
+  std::string setting = Lower(environment.repeat != nullptr ? environment.repeat : "");
+  if (setting == "0" || setting == "off") return false;
+  if (setting == "1" || setting == "on") return true;
   return environment.term == nullptr || !Cp437TerminalType(environment.term);
 }
 

@@ -66,6 +66,7 @@ TEST(CharsetTierTest, SettingThenTerminalTypeThenLocale) {
       {nullptr, "xterm-256color", "UTF-8", "utf-8"},
       {nullptr, "linux", "UTF-8", "utf-8"},
       // Else the locale.
+      {nullptr, "xterm", "utf8", "utf-8"},
       {nullptr, "xterm", "IBM437", "cp437"},
       {nullptr, "xterm", "CP437", "cp437"},
       {nullptr, "xterm", "ISO-8859-1", "ascii"},
@@ -79,6 +80,14 @@ TEST(CharsetTierTest, SettingThenTerminalTypeThenLocale) {
         << (c.setting ? c.setting : "(unset)") << " " << (c.term ? c.term : "(unset)") << " "
         << (c.codeset ? c.codeset : "(unset)");
   }
+}
+
+TEST(CharsetTierTest, LowerTouchesOnlyAsciiCapitals) {
+  // Bytes from 128 up stay as they are, whatever the locale's own capitals.
+  EXPECT_EQ(Lower("SyncTERM-256Color"), "syncterm-256color");
+  EXPECT_EQ(Lower("UTF-8 @[`{"), "utf-8 @[`{");
+  EXPECT_EQ(Lower("\xC9T\xC9"), "\xC9t\xC9");
+  EXPECT_EQ(Lower(""), "");
 }
 
 TEST(CharsetTierTest, Cp437GlyphsAreTheBytesButControlsTerminalsActOn) {
