@@ -8,7 +8,7 @@
 #include "platform/dos/page_first_dos.h"
 #include "platform/memory/stack_heap.h"
 #include "platform/process/host_shell_presence.h"
-#include "platform/program/host_program.h"
+#include "platform/terminal/host_program.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {

@@ -4,6 +4,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+# The house's rules: includes go down the layers, system headers only in the
+# host adapters.
+"$top/scripts/check-layers.sh"
+"$top/scripts/check-host-includes.sh"
 jobs=$(nproc)
 "$top/scripts/build.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"

@@ -15,7 +15,7 @@
 #include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
 #include "platform/process/host_vector_exchange.h"
-#include "platform/program/host_program.h"
+#include "platform/terminal/host_program.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
 #include "shell/menu_actions.h"

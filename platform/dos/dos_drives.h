@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 #include "platform/dos/dos_files.h"
 
 namespace pelmorix {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Area dos: the DOS services the programs call, with DOS's own error codes.
+// Area dos: the DOS services the programs call, with DOS's own error codes
+// (platform/program/dos_error.h).
 // Interface: dos_files.h (this file: files and directories), dos_drives.h,
-// dos_error.h, clock.h, dos_environment.h, dos_version.h; plain logic in
+// clock.h, dos_environment.h, dos_version.h; plain logic in
 // dos_names.h (name resolution), pascal_file.h (the run-time's file variables)
 // and short_string.h (length-prefixed fields of the data files); update_lock.h
 // (a data file's lock held for one change), page_first_dos.h (the page shown
@@ -18,7 +19,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

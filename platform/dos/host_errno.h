@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

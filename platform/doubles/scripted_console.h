@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/program/runtime.h"
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 #include "platform/memory/memory_block.h"
 #include "platform/memory/stack_heap.h"
 

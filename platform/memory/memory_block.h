@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos/dos_environment.h"
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drives.h"
 #include "platform/process/dos_process.h"

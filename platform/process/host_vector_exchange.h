@@ -2,7 +2,7 @@
 
 #include "platform/process/vector_exchange.h"
 #include "platform/program/host_signals.h"
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 #include "platform/video/text_screen.h"
 
 namespace pelmorix {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 #include "platform/process/dos_process.h"
 
 namespace pelmorix {

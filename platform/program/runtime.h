@@ -2,9 +2,9 @@
 
 // Area program: what every program has from start to end.
 // Interface: runtime.h (this file: exit chain, exit code, run-time errors),
-// standard_options.h (--help and --version).
-// Host adapters: host_program.h (start and end on the real terminal),
-// host_signals.h (the signal dispositions).
+// standard_options.h (--help and --version), dos_error.h (DOS's error codes,
+// which run-time errors carry).
+// Host adapters: host_signals.h (the signal dispositions).
 // Doubles: none; tests use the real Runtime.
 
 #include <csignal>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/dos_error.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

@@ -1,5 +1,19 @@
 #pragma once
 
+// Area terminal: the real terminal behind the page and the keyboard.
+// Interface: platform/video/console_host.h (the console, beside the video layer
+// that calls it); plain logic in key_decoder.h (keys
+// from terminal bytes), terminal_look.h (attributes and glyphs on a terminal)
+// and screen_writer.h (the fewest bytes from one page to the next),
+// charset_tier.h (UTF-8, CP437 or ASCII glyphs), mono_look.h (attributes on a
+// terminal without colour), terminal_settings.h (ESCDELAY, NO_COLOR and the
+// other settings) and ansi_bbs_terminal.h (the built-in ANSI-BBS description).
+// Host adapters: curses_console.h (this file), the console on a real terminal,
+// curses_terminal.h, the terminal's description from terminfo, and
+// host_program.h, a program's start and end on the real terminal (the top of
+// the platform: it builds the console, the screen and the clock).
+// Doubles: platform/doubles/scripted_console.h.
+
 #include <termios.h>
 
 #include <array>
@@ -11,7 +25,7 @@
 
 #include "platform/program/host_signals.h"
 #include "platform/program/runtime.h"
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_writer.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 
 namespace pelmorix {
 

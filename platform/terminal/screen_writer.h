@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 #include "platform/terminal/terminal_look.h"
 #include "platform/video/video_page.h"
 

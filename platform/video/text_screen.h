@@ -3,7 +3,8 @@
 // Area video: the PC's text-mode video page and the text-screen layer through
 // which both programs write and read keys, with code page 437.
 // Interface: video_page.h (the page), text_screen.h (this layer), cp437.h,
-// pc_colours.h (the names of the 16 PC colours).
+// pc_colours.h (the names of the 16 PC colours), console_host.h (the keyboard
+// and the terminal behind the page).
 // Host adapters: none; the page reaches a terminal through terminal/.
 // Doubles: platform/doubles/page_text.h shows a page as text for tests.
 
@@ -13,7 +14,7 @@
 #include <string_view>
 
 #include "platform/program/runtime.h"
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

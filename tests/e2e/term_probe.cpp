@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/program/host_program.h"
+#include "platform/terminal/host_program.h"
 
 namespace pelmorix {
 namespace {

@@ -1,15 +1,8 @@
 #pragma once
 
-// Area terminal: the real terminal behind the page and the keyboard.
-// Interface: console_host.h (this file); plain logic in key_decoder.h (keys
-// from terminal bytes), terminal_look.h (attributes and glyphs on a terminal)
-// and screen_writer.h (the fewest bytes from one page to the next),
-// charset_tier.h (UTF-8, CP437 or ASCII glyphs), mono_look.h (attributes on a
-// terminal without colour), terminal_settings.h (ESCDELAY, NO_COLOR and the
-// other settings) and ansi_bbs_terminal.h (the built-in ANSI-BBS description).
-// Host adapters: curses_console.h, the console on a real terminal, and
-// curses_terminal.h, the terminal's description from terminfo.
-// Doubles: platform/doubles/scripted_console.h.
+// The console: the real terminal behind the page and the keyboard, as the video
+// layer sees it. Its host side, and the terminal area's map, is in
+// platform/terminal/curses_console.h.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/program/host_program.h"
+#include "platform/terminal/host_program.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 #include "platform/dos/clock.h"
 #include "platform/program/host_signals.h"
 #include "platform/program/runtime.h"
-#include "platform/terminal/console_host.h"
+#include "platform/video/console_host.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 
