@@ -96,8 +96,8 @@ enum class FieldsEnd { kEnded, kRecordGone };
 // Asks the four questions in turn, each in a field window of its own, until one
 // is answered neither Y nor N or the last is kept, or the file no longer holds
 // the record when a change is to be written.
-FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
-                    MenuItem& copy, int16_t record) {
+FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table, MenuItem& copy,
+                    int16_t record) {
   TextScreen& screen = toolkit.Screen();
   for (std::size_t step = 0; step < std::size(kQuestions); ++step) {
     ScopedWindow field(toolkit, kFieldWindow);

@@ -61,9 +61,8 @@ void RunShell(ProgramServices& services) {
   HostDrives drives(HostDrives::MappingFromEnvironment());
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   // A fault's handler removes the swap file, as the exit handlers would.
-  files.WatchPrivateFiles([&signals = services.signals](const char* host_path) {
-    signals.SetFileToRemove(host_path);
-  });
+  files.WatchPrivateFiles(
+      [&signals = services.signals](const char* host_path) { signals.SetFileToRemove(host_path); });
   std::unique_ptr<HostLaunchLog> launch_log =
       HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
   HostProcess process(environment, drives, &services.signals, launch_log.get());
@@ -99,18 +98,18 @@ void RunShell(ProgramServices& services) {
   LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
                                  dos,      runtime,       *menu,   *saved_directory};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
-  ShellServices shell_services{*launcher, *menu,  *editor,     *menu_files, *saved_directory,
-                               dos,       dos,    environment, runtime};
-  NotepadPlaces notepad{
-      [&drives](std::string_view name) {
-        return FindProgram(drives.Table(), drives.Lookup(), name).error == DosError::kNone;
-      },
-      ProgramBesideSelf("scriblet")};
+  ShellServices shell_services{*launcher, *menu, *editor,     *menu_files, *saved_directory,
+                               dos,       dos,   environment, runtime};
+  NotepadPlaces notepad{[&drives](std::string_view name) {
+                          return FindProgram(drives.Table(), drives.Lookup(), name).error ==
+                                 DosError::kNone;
+                        },
+                        ProgramBesideSelf("scriblet")};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
-  Placed<MenuActions> actions = Place<ShellActions>(*arena, runtime, *toolkit, shell_services,
-                                                    services.clock, HostDosVersion,
-                                                    std::move(notepad));
+  Placed<MenuActions> actions =
+      Place<ShellActions>(*arena, runtime, *toolkit, shell_services, services.clock, HostDosVersion,
+                          std::move(notepad));
   // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();

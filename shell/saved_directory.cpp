@@ -6,8 +6,7 @@ namespace pelmorix {
 
 namespace {
 bool StartsWithDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         UpperCase(static_cast<uint8_t>(path[0])) >= 'A' &&
+  return path.size() >= 2 && path[1] == ':' && UpperCase(static_cast<uint8_t>(path[0])) >= 'A' &&
          UpperCase(static_cast<uint8_t>(path[0])) <= 'Z';
 }
 }  // namespace

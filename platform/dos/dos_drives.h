@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/program/dos_error.h"
 #include "platform/dos/dos_files.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

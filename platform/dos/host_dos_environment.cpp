@@ -4,6 +4,8 @@
 
 namespace pelmorix {
 
-DosEnvironment HostDosEnvironment() { return DosEnvironment(environ); }
+DosEnvironment HostDosEnvironment() {
+  return DosEnvironment(environ);
+}
 
 }  // namespace pelmorix

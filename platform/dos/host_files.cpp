@@ -176,8 +176,7 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateInPlace(const std::string& path,
   if (!final_file.Ok()) return {{}, final_file.error};
   const FinalFile& file = final_file.value;
   // Never a new file at a link's target, and nothing but a plain file truncated.
-  if (file.exists ? !S_ISREG(file.info.st_mode) || !OwnerMayWrite(file.info)
-                  : file.through_link) {
+  if (file.exists ? !S_ISREG(file.info.st_mode) || !OwnerMayWrite(file.info) : file.through_link) {
     return {{}, DosError::kAccessDenied};
   }
   int fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kDataOpenFlags, 0666);
@@ -303,8 +302,8 @@ DosResult<DosHandle> HostFiles::LockForUpdate(std::string_view name) {
   int fd = HoldUpdateLock(target, kUpdateLockWait, lock_file);
   if (fd == -2) return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
   if (fd < 0) {
-    return {0, errno == EAGAIN ? DosError::kAccessDenied
-                               : DosErrorFromErrno(errno, HostCall::kCreate)};
+    return {
+        0, errno == EAGAIN ? DosError::kAccessDenied : DosErrorFromErrno(errno, HostCall::kCreate)};
   }
   RemoveStaleTemporaries(target);
   OpenFile lock{fd, OpenAccess::kRead, {}, {}};
@@ -507,9 +506,9 @@ DosError HostFiles::Delete(std::string_view name) {
   if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !OwnerMayWrite(info))) {
     return DosError::kAccessDenied;
   }
-  DosError error = S_ISREG(info.st_mode) ? DeleteUnlessHeld(path)
+  DosError error = S_ISREG(info.st_mode)       ? DeleteUnlessHeld(path)
                    : unlink(path.c_str()) == 0 ? DosError::kNone
-                                                : DosErrorFromErrno(errno, HostCall::kName);
+                                               : DosErrorFromErrno(errno, HostCall::kName);
   if (error == DosError::kNone && private_watcher_ && path == watched_private_) {
     watched_private_.clear();
     private_watcher_(nullptr);

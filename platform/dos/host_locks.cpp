@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -27,8 +27,7 @@ std::string RandomHex() {
   if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
     // No entropy call (a very old kernel): the clock's nanoseconds and the pid
     // still differ between nodes; the exclusive create settles any clash.
-    bits = static_cast<uint64_t>(
-               std::chrono::steady_clock::now().time_since_epoch().count()) ^
+    bits = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
            (static_cast<uint64_t>(getpid()) << 40);
   }
   char text[17];
@@ -60,8 +59,8 @@ LockTry LockWhole(int fd, std::chrono::milliseconds limit) {
 bool NamesOpenFile(const std::string& path, int fd) {
   struct stat named {};
   struct stat open {};
-  return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
 }
 
 std::string TemporaryPrefix(const std::string& target) {

@@ -22,8 +22,8 @@ enum class PathUse { kRead, kChange };
 // A refused link is error 5.
 struct FinalFile {
   std::string path;
-  bool exists = false;         // info holds what lstat gave for path
-  bool through_link = false;   // at least one link was followed
+  bool exists = false;        // info holds what lstat gave for path
+  bool through_link = false;  // at least one link was followed
   struct stat info {};
 };
 DosResult<FinalFile> ResolveFinalFile(std::string path, PathUse use);

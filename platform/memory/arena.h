@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "platform/program/dos_error.h"
 #include "platform/memory/memory_block.h"
 #include "platform/memory/stack_heap.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 

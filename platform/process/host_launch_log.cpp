@@ -53,8 +53,8 @@ std::string Line(const LaunchRecord& record) {
   struct tm local = {};
   if (localtime_r(&record.started, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
-  std::string line = std::string(stamp) + " pelmorix[" + std::to_string(getpid()) + "]: " +
-                     Quoted(record.program);
+  std::string line =
+      std::string(stamp) + " pelmorix[" + std::to_string(getpid()) + "]: " + Quoted(record.program);
   if (!record.host_path.empty()) line += " found " + Quoted(record.host_path);
   line += " in " + Quoted(record.directory) + ": ";
   if (record.result == DosError::kNone) {
@@ -94,9 +94,9 @@ void HostLaunchLog::Record(const LaunchRecord& record) {
   std::string line = Line(record) + "\n";
   // Non-blocking, so that a FIFO of that name cannot hold the shell up; only a
   // plain file is written to.
-  int fd = open(path_.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                0600);
+  int fd =
+      open(path_.c_str(),
+           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return;
   struct stat info = {};
   // One write, so that the lines of several shells sharing a log do not mix.

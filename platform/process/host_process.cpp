@@ -284,6 +284,8 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
   return DosError::kNone;
 }
 
-uint32_t HostProcess::ProcessId() const { return static_cast<uint32_t>(getpid()); }
+uint32_t HostProcess::ProcessId() const {
+  return static_cast<uint32_t>(getpid());
+}
 
 }  // namespace pelmorix

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/dos/dos_environment.h"
-#include "platform/program/dos_error.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drives.h"
 #include "platform/process/dos_process.h"
 #include "platform/process/launch_log.h"
+#include "platform/program/dos_error.h"
 #include "platform/program/host_signals.h"
 
 namespace pelmorix {
@@ -42,8 +42,7 @@ class HostProcess : public DosProcess {
 
  private:
   // Execute without the log; fills in what the record needs.
-  DosError Run(std::string_view program_path, std::string_view command_tail,
-               LaunchRecord& record);
+  DosError Run(std::string_view program_path, std::string_view command_tail, LaunchRecord& record);
 
   const DosEnvironment& environment_;
   HostDrives& drives_;

@@ -45,8 +45,7 @@ bool IsShellProcess(pid_t pid) {
   close(fd);
   if (got <= 0) return false;
   std::string_view line(name, static_cast<std::size_t>(got));
-  return line.substr(0, line.find('\n')) == HostShellPresence::kShellName &&
-         RunsAsThisUser(pid);
+  return line.substr(0, line.find('\n')) == HostShellPresence::kShellName && RunsAsThisUser(pid);
 }
 
 bool RunsAsThisUser(pid_t pid) {

@@ -4,20 +4,20 @@
 #include <ctime>
 #include <string>
 
-#include "platform/program/dos_error.h"
 #include "platform/process/dos_process.h"
+#include "platform/program/dos_error.h"
 
 namespace pelmorix {
 
 // One program that load and execute was asked to start.
 struct LaunchRecord {
   std::time_t started = 0;
-  std::string program;    // as given, a DOS name
-  std::string host_path;  // the file it names on the host; empty when none was found
-  std::string directory;  // the host's current directory of the run
+  std::string program;                // as given, a DOS name
+  std::string host_path;              // the file it names on the host; empty when none was found
+  std::string directory;              // the host's current directory of the run
   DosError result = DosError::kNone;  // kNone when the child ran
-  int host_error = 0;  // the host's reason (errno) for a failed start, 0 when none
-  ChildStatus child;   // how the child ended, when it ran
+  int host_error = 0;                 // the host's reason (errno) for a failed start, 0 when none
+  ChildStatus child;                  // how the child ended, when it ran
   std::chrono::steady_clock::duration duration{};
 };
 

@@ -29,6 +29,8 @@ enum class DosError : uint16_t {
   kHeapOverflow = 203,
 };
 
-constexpr int Code(DosError e) { return static_cast<int>(e); }
+constexpr int Code(DosError e) {
+  return static_cast<int>(e);
+}
 
 }  // namespace pelmorix

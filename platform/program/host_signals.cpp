@@ -61,7 +61,9 @@ void OnResize(int) {
   Wake();
 }
 
-void OnChild(int) { Wake(); }
+void OnChild(int) {
+  Wake();
+}
 
 // Async-signal-safe calls only: write, tcsetattr, unlink, sigaction, raise.
 void OnFault(int signal_number) {
@@ -183,7 +185,9 @@ bool HostSignals::TakeResize() {
   return resized;
 }
 
-bool HostSignals::HungUp() const { return g_hung_up != 0; }
+bool HostSignals::HungUp() const {
+  return g_hung_up != 0;
+}
 
 void HostSignals::SetTerminalRestore(int fd, std::string_view bytes, const termios& modes) {
   g_fault.terminal_ours = 0;
@@ -196,7 +200,9 @@ void HostSignals::SetTerminalRestore(int fd, std::string_view bytes, const termi
   g_fault.terminal_ours = 1;
 }
 
-void HostSignals::SetTerminalOurs(bool ours) { g_fault.terminal_ours = ours ? 1 : 0; }
+void HostSignals::SetTerminalOurs(bool ours) {
+  g_fault.terminal_ours = ours ? 1 : 0;
+}
 
 void HostSignals::SetFileToRemove(const char* host_path) {
   g_fault.remove = 0;

@@ -19,7 +19,9 @@ void Runtime::Finish(int exit_code, bool run_handlers) {
   throw ProgramEnded{exit_code_};
 }
 
-void Runtime::Halt(int exit_code) { Finish(exit_code, true); }
+void Runtime::Halt(int exit_code) {
+  Finish(exit_code, true);
+}
 
 void Runtime::RunError(DosError code, std::string_view where) {
   if (ending_ && run_error_) throw ProgramEnded{exit_code_};

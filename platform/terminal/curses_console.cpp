@@ -429,8 +429,7 @@ void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   if (fds[1].revents & POLLIN) signals_.Drain();
   FollowResize();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
-  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs())
-    decoder_.Timeout(keys);
+  if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs()) decoder_.Timeout(keys);
   Enqueue(keys, capacity);
 }
 

@@ -25,11 +25,11 @@
 
 #include "platform/program/host_signals.h"
 #include "platform/program/runtime.h"
-#include "platform/video/console_host.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_settings.h"
+#include "platform/video/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

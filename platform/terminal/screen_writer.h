@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/video/console_host.h"
 #include "platform/terminal/terminal_look.h"
+#include "platform/video/console_host.h"
 #include "platform/video/video_page.h"
 
 namespace pelmorix {

@@ -7,7 +7,9 @@
 
 namespace pelmorix {
 
-uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
+uint8_t UpperCase(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
+}
 
 TextScreen::TextScreen(VideoPage& page, ConsoleHost& host, Runtime& runtime)
     : page_(page), host_(host), runtime_(runtime) {
@@ -18,8 +20,7 @@ TextScreen::TextScreen(VideoPage& page, ConsoleHost& host, Runtime& runtime)
 }
 
 void TextScreen::SetArea(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > VideoPage::kColumns || y2 > VideoPage::kRows || x1 > x2 ||
-      y1 > y2)
+  if (x1 < 1 || y1 < 1 || x2 > VideoPage::kColumns || y2 > VideoPage::kRows || x1 > x2 || y1 > y2)
     return;
   area_ = {x1, y1, x2, y2};
   cursor_x_ = x1;
@@ -57,8 +58,7 @@ void TextScreen::ScrollUp() {
   for (int row = area_.y1; row < area_.y2; ++row)
     for (int column = area_.x1; column <= area_.x2; ++column)
       page_.Put(column, row, page_.Char(column, row + 1), page_.Attr(column, row + 1));
-  for (int column = area_.x1; column <= area_.x2; ++column)
-    page_.Put(column, area_.y2, ' ', attr_);
+  for (int column = area_.x1; column <= area_.x2; ++column) page_.Put(column, area_.y2, ' ', attr_);
 }
 
 void TextScreen::LineFeed() {
@@ -71,8 +71,8 @@ void TextScreen::LineFeed() {
 
 void TextScreen::PutGlyph(uint8_t ch) {
   page_.Put(cursor_x_, cursor_y_, ch, attr_);
-  if (runtime_.KeepingOnExit()) runtime_.AppendFarewell(std::string_view(
-      reinterpret_cast<const char*>(&ch), 1));
+  if (runtime_.KeepingOnExit())
+    runtime_.AppendFarewell(std::string_view(reinterpret_cast<const char*>(&ch), 1));
   // Writing the last column moves on at once, so writing the bottom-right cell of
   // the area scrolls it.
   if (cursor_x_ < area_.x2)
@@ -93,7 +93,9 @@ void TextScreen::WriteChar(uint8_t ch) {
   PutGlyph(ch);
 }
 
-void TextScreen::WriteNumber(long value) { WriteText(std::to_string(value)); }
+void TextScreen::WriteNumber(long value) {
+  WriteText(std::to_string(value));
+}
 
 void TextScreen::NewLine() {
   PollEvents();

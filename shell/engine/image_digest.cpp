@@ -57,7 +57,8 @@ uint64_t ImageDigest(std::span<const std::byte> image) {
     digest = kPrime5;
   }
   digest += static_cast<uint64_t>(image.size());
-  for (; end - at >= 8; at += 8) digest = std::rotl(digest ^ Round(0, Load64(at)), 27) * kPrime1 + kPrime4;
+  for (; end - at >= 8; at += 8)
+    digest = std::rotl(digest ^ Round(0, Load64(at)), 27) * kPrime1 + kPrime4;
   if (end - at >= 4) {
     digest = std::rotl(digest ^ (Load32(at) * kPrime1), 23) * kPrime2 + kPrime3;
     at += 4;

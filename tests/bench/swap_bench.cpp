@@ -1,6 +1,7 @@
 // The swap out and back in of each route, beside a plain memcpy and a plain write and
-// read of the same size; the file route's image check alone and as its share; the block's shrink and grow alone; a whole launch without
-// its pause; the memory held while a child runs. Run by hand:
+// read of the same size; the file route's image check alone and as its share; the block's shrink
+// and grow alone; a whole launch without its pause; the memory held while a child runs. Run by
+// hand:
 //   build-perf/tests/bench/swap_bench
 //
 // Each route is timed twice through the real engine. "Copies" keeps the block mapped

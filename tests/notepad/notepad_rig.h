@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "notepad/notepad.h"
-#include "platform/process/shell_presence.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
 #include "platform/doubles/faulty_files.h"
@@ -23,6 +22,7 @@
 #include "platform/doubles/scripted_console.h"
 #include "platform/doubles/virtual_clock.h"
 #include "platform/memory/heap.h"
+#include "platform/process/shell_presence.h"
 #include "platform/program/runtime.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/video/text_screen.h"

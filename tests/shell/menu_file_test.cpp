@@ -245,7 +245,8 @@ TEST_F(MenuFileTest, NoEditorFileShowsTheNoticeAndEnds) {
 // that was there is still whole.
 // A second node on the same directory: its own file services, table and editor.
 struct OtherNode {
-  explicit OtherNode(MenuFileTest& test) : menu_files{files, test.runtime, test.toolkit, table, editor} {}
+  explicit OtherNode(MenuFileTest& test)
+      : menu_files{files, test.runtime, test.toolkit, table, editor} {}
   HostDrives drives{""};
   HostFiles files{drives, [] { return false; }};
   MenuTable table;

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/host_errno.h"
@@ -139,8 +139,7 @@ TEST_F(HostFilesTest, HostFailuresGiveDosCodes) {
       {"create in a missing directory", create("nodir\\x.dat", CreateMode::kTruncateInPlace),
        DosError::kPathNotFound},
       {"open a device", open("full", OpenAccess::kWrite), DosError::kAccessDenied},
-      {"replace a device", create("full", CreateMode::kReplaceWhenClosed),
-       DosError::kAccessDenied},
+      {"replace a device", create("full", CreateMode::kReplaceWhenClosed), DosError::kAccessDenied},
       {"read a handle opened for writing",
        [this] {
          DosHandle h = files_.Open("a.dat", OpenAccess::kWrite).value;
@@ -470,7 +469,8 @@ TEST_F(HostFilesTest, ALockFileNameTakenByAnythingButAPlainFileLocksNothing) {
   } rows[] = {
       {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); }},
       {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
-      {"a link to a file", [this](const std::string& path) {
+      {"a link to a file",
+       [this](const std::string& path) {
          tmp_.Write("elsewhere", "precious");
          EXPECT_EQ(symlink((tmp_ / "elsewhere").c_str(), path.c_str()), 0);
        }},

@@ -2,8 +2,8 @@
 // a BBS do: real users (numeric ids, no accounts) and real permissions. Needs root
 // to become them.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,24 +187,22 @@ TEST_F(SharedDirectoryTest, LinksAreFollowedOnlyWhereTheirOwnerIsTrustedForTheUs
   } rows[] = {
       {"bob's link, alice adds a note",
        [&] { MakeLink("sticky/pelmorix.msg", tmp_ / "alice/diary", kBob); }, kAlice,
-       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied,
-       "dear diary"},
+       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied, "dear diary"},
       {"bob's link, alice edits an item in place",
        [&] { MakeLink("sticky/pelmorix.dat", tmp_ / "alice/diary", kBob); }, kAlice,
        [&] { return Open("d:\\sticky\\pelmorix.dat", OpenAccess::kReadWrite); },
        DosError::kAccessDenied, "dear diary"},
       {"bob's link, root adds a note",
        [&] { MakeLink("group/pelmorix.msg", tmp_ / "alice/diary", kBob); }, kRoot,
-       [&] { return Replace("d:\\group\\pelmorix.msg"); }, DosError::kAccessDenied,
-       "dear diary"},
+       [&] { return Replace("d:\\group\\pelmorix.msg"); }, DosError::kAccessDenied, "dear diary"},
       {"bob's link, root changes its attributes",
        [&] { MakeLink("group/pelmorix.msg", tmp_ / "alice/diary", kBob); }, kRoot,
-       [&] { return files_.SetAttributes("d:\\group\\pelmorix.msg", 0); },
-       DosError::kAccessDenied, "dear diary"},
+       [&] { return files_.SetAttributes("d:\\group\\pelmorix.msg", 0); }, DosError::kAccessDenied,
+       "dear diary"},
       {"bob's link to alice's file, read by alice in a sticky directory",
        [&] { MakeLink("sticky/pelmorix.edt", tmp_ / "alice/diary", kBob); }, kAlice,
-       [&] { return Open("d:\\sticky\\pelmorix.edt", OpenAccess::kRead); },
-       DosError::kAccessDenied, "dear diary"},
+       [&] { return Open("d:\\sticky\\pelmorix.edt", OpenAccess::kRead); }, DosError::kAccessDenied,
+       "dear diary"},
       {"bob's link, read by alice in the group directory, as the kernel would",
        [&] { MakeLink("group/pelmorix.edt", tmp_ / "alice/diary", kBob); }, kAlice,
        [&] { return Open("d:\\group\\pelmorix.edt", OpenAccess::kRead); }, DosError::kNone,
@@ -215,8 +213,7 @@ TEST_F(SharedDirectoryTest, LinksAreFollowedOnlyWhereTheirOwnerIsTrustedForTheUs
        "dear diary"},
       {"a dangling link of alice's own gets no file at its target",
        [&] { MakeLink("sticky/pelmorix.msg", tmp_ / "alice/new-file", kAlice); }, kAlice,
-       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied,
-       "dear diary"},
+       [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kAccessDenied, "dear diary"},
       {"alice's own link to her file keeps working",
        [&] { MakeLink("sticky/pelmorix.msg", tmp_ / "alice/diary", kAlice); }, kAlice,
        [&] { return Replace("d:\\sticky\\pelmorix.msg"); }, DosError::kNone, "new"},

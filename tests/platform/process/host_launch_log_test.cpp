@@ -64,9 +64,11 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
        "\"EXITS7.EXE\" found \"" + rig.dir.Path() + "/exits7\" in " + here +
            R"(: ran, exit code 7, \d+\.\d{3} s$)"},
       {"killed", "", R"("killed" found ".*/killed" in .*: ran, ended by signal 15, .* s$)"},
-      {"wcfile.exe", "", "\"wcfile.exe\" in " + here + R"(: not run, DOS error 2 \(file not found\)$)"},
+      {"wcfile.exe", "",
+       "\"wcfile.exe\" in " + here + R"(: not run, DOS error 2 \(file not found\)$)"},
       {"nodir\\x", "", R"("nodir\\x" in .*: not run, DOS error 3 \(path not found\)$)"},
-      {"noexec", "", R"("noexec" found .*: not run, DOS error 5 \(access denied: Permission denied\)$)"},
+      {"noexec", "",
+       R"("noexec" found .*: not run, DOS error 5 \(access denied: Permission denied\)$)"},
       {"sub", "", R"("sub" found .*/sub" in .*: not run, DOS error 5 \(access denied: .*\)$)"},
       {"game.exe", "", R"(: not run, DOS error 11 \(bad format: Exec format error\)$)"},
       {"a\"b\x1b[2J", "", R"(^"a\\x22b\\x1B\[2J" in .*: not run, DOS error 2 )"},

@@ -45,7 +45,8 @@ TEST(RuntimeTest, RunErrorWritesItsLineAfterTheHandlersAndExitsWithTheCode) {
     EXPECT_EQ(ended.exit_code, 101);
   }
   EXPECT_TRUE(saw_run_error);
-  EXPECT_EQ(lines, (std::vector<std::string>{"handler", "Runtime error 101 at write pelmorix.msg"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"handler", "Runtime error 101 at write pelmorix.msg"}));
 }
 
 TEST(RuntimeTest, TerminateRunsNoHandler) {

@@ -212,8 +212,12 @@ TEST(ScreenWriterTest, Cp437BytesAndControlGlyphsPlacedAgainAfterThem) {
   ScreenWriter writer(XtermCodes(), Cp437Glyphs());
   // A terminal that ignores a control byte does not advance: the next cell is
   // reached by an absolute move, and no run of them is repeated.
-  EXPECT_EQ(BytesFor(writer, {{1, 3, 0xB0, 0x07}, {2, 3, 0xB0, 0x07}, {3, 3, 0xC9, 0x07},
-                              {4, 3, 0x01, 0x07}, {5, 3, 0x01, 0x07}, {6, 3, 'A', 0x07}}),
+  EXPECT_EQ(BytesFor(writer, {{1, 3, 0xB0, 0x07},
+                              {2, 3, 0xB0, 0x07},
+                              {3, 3, 0xC9, 0x07},
+                              {4, 3, 0x01, 0x07},
+                              {5, 3, 0x01, 0x07},
+                              {6, 3, 'A', 0x07}}),
             "\x1b[3;1H\xB0\xB0\xC9\x01\x1b[3;5H\x01\x1b[3;6HA");
 }
 
@@ -223,8 +227,11 @@ TEST(ScreenWriterTest, WithoutColoursHighlightsInReverseAndHotLettersUnderlined)
   codes.underline = "\x1b[4m";
   ScreenWriter writer(codes, Utf8Glyphs());
   // A blue bar item, its yellow hot letter, then the highlighted grey item.
-  EXPECT_EQ(BytesFor(writer, {{1, 3, 'W', 0x1E}, {2, 3, 'c', 0x1F}, {3, 3, 'U', 0x7E},
-                              {4, 3, 's', 0x7F}, {5, 3, 'x', 0x07}}),
+  EXPECT_EQ(BytesFor(writer, {{1, 3, 'W', 0x1E},
+                              {2, 3, 'c', 0x1F},
+                              {3, 3, 'U', 0x7E},
+                              {4, 3, 's', 0x7F},
+                              {5, 3, 'x', 0x07}}),
             "\x1b[3;1H\x1b[1;4mW\x1b[0;1mc\x1b[7;4mU\x1b[0;1;7ms\x1b[0mx");
 }
 

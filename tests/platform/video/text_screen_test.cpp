@@ -71,10 +71,12 @@ TEST_F(TextScreenTest, LineInputEditingKeys) {
   } rows[] = {
       {"abc\r", "abc"},
       {"abc\bd\r", "abd"},
-      {"abc\x13\x13\r", "a"},   // Ctrl-S
-      {"abc\x1b" "de\r", "de"}, // Esc
-      {"abc\x01xy\r", "xy"},    // Ctrl-A
-      {"a\tb\x02\r", "ab"},     // other control characters are ignored
+      {"abc\x13\x13\r", "a"},  // Ctrl-S
+      {"abc\x1b"
+       "de\r",
+       "de"},                 // Esc
+      {"abc\x01xy\r", "xy"},  // Ctrl-A
+      {"a\tb\x02\r", "ab"},   // other control characters are ignored
       {"\r", ""},
   };
   for (const Row& row : rows) {
