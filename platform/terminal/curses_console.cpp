@@ -52,6 +52,9 @@ int64_t NowMs() {
 // counts as stuck.
 constexpr int kStuckMs = 500;
 
+// How often the terminal's output queue is looked at while it drains.
+constexpr int kDrainLookMs = 10;
+
 // The terminal on standard output opened once more, non-blocking, or -1. A file
 // description of the program's own: making standard output non-blocking would
 // change it for the parent and the children that share it.
@@ -105,17 +108,60 @@ std::string CursesConsole::Text(const char* name) const {
   return WithoutPadding(Capability(name));
 }
 
+bool CursesConsole::Ansi() const {
+  const char* cup = Capability("cup");
+  return cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0;
+}
+
 // Modes a child may leave on that change how the page is drawn or how keys come
 // in: insert mode off and auto-wrap on (the terminal's own strings, or the ANSI
 // one where terminfo names none, as for tmux), and on an ANSI terminal mouse
-// reporting in each of its forms and origin mode off.
+// reporting in each of its forms off.
 std::string CursesConsole::ChildModesOff() const {
-  const char* cup = Capability("cup");
-  bool ansi = cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0;
   std::string wrap_on = Text("smam");
-  if (wrap_on.empty() && ansi) wrap_on = "\x1b[?7h";
+  if (wrap_on.empty() && Ansi()) wrap_on = "\x1b[?7h";
   std::string out = Text("rmir") + wrap_on;
-  if (ansi) out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?6l";
+  if (Ansi()) out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+  return out;
+}
+
+// Origin mode off and the scrolling region the whole screen; both move the
+// cursor (to the top left), so they go before anything that places it.
+std::string CursesConsole::HomingModesOff() const {
+  std::string out = Ansi() ? "\x1b[?6l" : "";
+  if (const char* region = Capability("csr"))
+    out += WithoutPadding(tiparm(region, 0, rows_ - 1));
+  else if (Ansi())
+    out += "\x1b[r";
+  return out;
+}
+
+// Plain attributes in the plain character set. A child's ESC ( 0 puts the line
+// drawing into G0, which neither sgr0 nor rmacs undo on every terminal (tmux's
+// and the Linux console's rmacs only shift back to G0): G0 is made ASCII again,
+// but on the CP437 terminal types, which know no character sets.
+std::string CursesConsole::PlainText() const {
+  std::string out = Text("sgr0") + Text("enacs");
+  std::string shift_back = Text("rmacs");
+  if (out.find(shift_back) == std::string::npos) out += shift_back;
+  if (Ansi() && settings_.charset != CharsetTier::kCp437 && out.find("\x1b(B") == std::string::npos)
+    out += "\x1b(B";
+  return out;
+}
+
+// The way out, from whatever state the program or a child left. First what moves
+// the cursor, then the screen cleared in the terminal's own colours with the
+// cursor at its top left and shown: where the page cannot be put away (a terminal
+// without an alternate screen, or one that ignores it, as GNU screen and mosh do)
+// what is printed next starts there, on a clean screen. Then the main screen, which
+// keeps a state of its own (xterm brings back the attributes and character set
+// saved when the alternate screen was entered): its modes are reset too, its
+// cursor kept where it was.
+std::string CursesConsole::WayOut() const {
+  std::string out = HomingModesOff() + ChildModesOff() + PlainText() + Text("clear") +
+                    Text("cnorm") + Text("rmcup");
+  if (!Text("rmcup").empty())
+    out += Text("sc") + HomingModesOff() + Text("rc") + ChildModesOff() + PlainText();
   return out;
 }
 
@@ -186,20 +232,22 @@ bool CursesConsole::Start(std::string& error) {
   // The alternate screen and the line-drawing set go out with the first paint.
   output_ = Text("smcup") + Text("enacs");
   out_fd_ = OpenOwnOutput();
-  // What a fault's handler sends, having no writer to ask: plain colours, the
-  // line-drawing set off, the cursor shown, the main screen.
-  signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO,
-                              Text("sgr0") + Text("rmacs") + Text("cnorm") + Text("rmcup"),
-                              startup_termios_);
+  fault_restore_set_ = true;
+  SetFaultRestore();
   return true;
+}
+
+void CursesConsole::SetFaultRestore() {
+  // A fault's handler cannot build strings: it sends these, the same way out as
+  // any other, made again whenever the terminal's size changes.
+  signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO, WayOut(), startup_termios_);
 }
 
 void CursesConsole::Shutdown() {
   if (!started_) return;
   started_ = false;
   signals_.SetTerminalOurs(false);
-  writer_->Finish(output_);
-  output_ += ChildModesOff() + Text("rmcup");
+  output_ += WayOut();
   Send(output_);
   terminal_.Unload();
   // The exact start-up modes back, whatever state the terminal was put in. At once:
@@ -388,6 +436,8 @@ void CursesConsole::FollowSize() {
   writer_->Resize(columns_, rows_);
   writer_->Forget();
   notice_shown_ = false;
+  // Only while the terminal is the program's: setting it marks it so.
+  if (fault_restore_set_ && !released_) SetFaultRestore();
 }
 
 void CursesConsole::FollowResize() {
@@ -492,9 +542,26 @@ void CursesConsole::FlushKeys() {
   decoder_.Reset();
 }
 
+void CursesConsole::DrainOutput() {
+  // What was written may still be on its way (a serial line at 9600 bit/s takes
+  // about 3 s for the title's page): the pause that follows a paint starts once it
+  // is out, so that it lasts its full time where the sysop sees it. The queue is
+  // watched with the signals, so that an end request is not held up by a line
+  // that has stopped; tcdrain then waits for the last bytes to leave the device.
+  // A pseudo-terminal hands its bytes over at once and has nothing to wait for.
+  int fd = out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO;
+  int queued = 0;
+  while (!stuck_ && !Leaving() && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+    pollfd wake = {signals_.WakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, kDrainLookMs) > 0) signals_.Drain();
+  }
+  if (!stuck_ && !Leaving()) tcdrain(fd);
+}
+
 void CursesConsole::Sleep(uint32_t pause_ms) {
   // Only the signals and a hang-up are watched: the keys are left unread, and a
   // Ctrl-C from SIGINT stays raised for the next key read or screen write.
+  DrainOutput();
   int64_t deadline_ms = NowMs() + pause_ms;
   for (;;) {
     if (runtime_.TerminationPending()) return;
@@ -511,11 +578,12 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
 
 void CursesConsole::ReleaseTerminal() {
   if (!started_ || released_) return;
-  // The child starts on the screen as the page shows it, cursor where and as the
-  // page says, plain attributes, still on the alternate screen, in the modes found
-  // at start-up.
+  // The page as the launcher left it (its blank screen) is shown, and then, right
+  // before the child starts, the screen is cleared for it in the terminal's own
+  // colours with the cursor shown at the top left; still on the alternate screen,
+  // in the modes found at start-up.
   Draw();
-  writer_->HandOver(wanted_cursor_, output_);
+  writer_->HandOver(output_);
   Send(output_);
   released_ = true;
   signals_.SetTerminalOurs(false);
@@ -531,14 +599,14 @@ void CursesConsole::ReclaimTerminal() {
   FollowSize();
   // Whatever the child did: back on the alternate screen, keypad in normal mode,
   // no scrolling region, plain attributes, the line-drawing set chosen again, no
-  // mouse reports, insert or origin mode, auto-wrap on. The page is drawn afresh
-  // at the next key wait or pause, not now: the launcher closes its blank window
-  // first, and painting that window here as well would send a whole screen that
-  // is overwritten at once.
-  output_ += Text("smcup") + Text("rmkx");
-  if (const char* region = Capability("csr"))
-    output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
-  output_ += Text("sgr0") + Text("enacs") + ChildModesOff();
+  // mouse reports, insert or origin mode, auto-wrap on. The attributes and
+  // character set go plain before the alternate screen is entered as well, since
+  // xterm saves them then for the main screen to get back at the end. The page is
+  // drawn afresh at the next key wait or pause, not now: the launcher closes its
+  // blank window first, and painting that window here as well would send a whole
+  // screen that is overwritten at once.
+  output_ +=
+      PlainText() + Text("smcup") + Text("rmkx") + HomingModesOff() + PlainText() + ChildModesOff();
   Send(output_);
 }
 
