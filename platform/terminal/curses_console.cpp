@@ -554,6 +554,7 @@ void CursesConsole::DrainOutput() {
   while (!stuck_ && !Leaving() && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
     pollfd wake = {signals_.WakeFd(), POLLIN, 0};
     if (poll(&wake, 1, kDrainLookMs) > 0) signals_.Drain();
+    FollowResize();
   }
   if (!stuck_ && !Leaving()) tcdrain(fd);
 }
