@@ -315,7 +315,9 @@ class ChildScreenTest(Case):
             tmux.wait_for(lambda s: menu_text in s.all_text())
             tmux.keys(keys[-1])
             wait_file(os.path.join(log, "running"), timeout=15)
-            lines, coloured = left_behind(tmux.capture())
+            # What the child wrote before it said so, once tmux has shown it.
+            screen = tmux.wait_for(lambda s: "child says" in s.all_text())
+            lines, coloured = left_behind(screen)
             if lines != ["child says hello"]:
                 failures.append(f"the child's screen: {lines}")
             if coloured:
@@ -360,6 +362,7 @@ class ParkedCursorTest(Case):
         tmux.keys("e")
         self.parked(tmux, lambda s: "Add" in s.all_text())
         tmux.keys("Escape")
+        self.parked(tmux, lambda s: "Add" not in s.all_text())
         tmux.keys("Escape")  # the quit question shows the cursor behind it
         tmux.wait_for(lambda s: "Are you sure" in s.text(10) and
                       tmux.pane("#{cursor_x}") == str(19 + len(" Are you sure you want to quit? (Y/N) ")))
@@ -390,9 +393,11 @@ def arrival(session, marker, timeout=20):
 
 class DrainedPauseTest(Case):
     """A pause after a paint starts once the page has left: with a line that takes
-    1.5 s to drain, each pause ends that much later than its own length."""
+    2 s to drain, each pause ends that much later than its own length. Each gap is
+    held to its pause and half the drain, so that bytes read late here (under load)
+    cannot fail it, while a pause that began before the drain still does."""
 
-    DRAIN_MS = 1500
+    DRAIN_MS = 2000
 
     def session(self, env=None):
         settings = {"TERM": "xterm-256color", "LD_PRELOAD": SLOW_DRAIN,
@@ -405,18 +410,18 @@ class DrainedPauseTest(Case):
     def test_the_title_the_notice_and_the_swap_box_last_their_time_once_drained(self):
         child = self.script("child.sh", "touch ran\n")
         shell = self.session({"COMSPEC": child})
-        drain_s = self.DRAIN_MS / 1000
+        margin_s = self.DRAIN_MS / 1000 / 2
         title = arrival(shell, "Pelmorix v2.0".encode())
         bar = arrival(shell, b"serMenu")
-        self.assertGreaterEqual(bar - title, 4.0 + drain_s, "the title's 4 s")
+        self.assertGreaterEqual(bar - title, 4.0 + margin_s, "the title's 4 s")
         shell.send(b"s")
         arrival(shell, b"hell to DOS")
         shell.send(b"\r", pause=0)
         notice = arrival(shell, b"Type EXIT to return")
         box = arrival(shell, b"bytes to disk")
-        self.assertGreaterEqual(box - notice, 2.0 + drain_s, "the notice's 2 s")
+        self.assertGreaterEqual(box - notice, 2.0 + margin_s, "the notice's 2 s")
         wait_file(os.path.join(self.work, "ran"), timeout=15)
-        self.assertGreaterEqual(time.monotonic() - box, 1.0 + drain_s, "the swap box's 1 s")
+        self.assertGreaterEqual(time.monotonic() - box, 1.0 + margin_s, "the swap box's 1 s")
         arrival(shell, b"hell to DOS")  # the pull-down again after the child
         shell.send(b"\x1b", pause=0.3)
         shell.send(b"q")
