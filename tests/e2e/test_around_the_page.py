@@ -172,6 +172,8 @@ class QuittingTest(Case):
                 failures.append(f"exit code {got}")
             screen = tmux.settle()
             left, coloured = left_behind(screen)
+            # sh's own line after a fault, with or without a core dump.
+            left = [line.replace(" (core dumped)", "") for line in left]
             if left != lines:
                 failures.append(f"left {left}")
             if coloured:
