@@ -121,11 +121,8 @@ def notepad_quit(tmux):
     tmux.keys("Enter")
 
 
-def notepad_refused(tmux):
-    pass
-
-
-HALTED = ["Program Halted!", "Exit Code = "]
+def refusal(tmux):
+    """Nothing to do: the notepad refuses by itself, started without its shell."""
 
 
 class QuittingTest(Case):
@@ -134,7 +131,8 @@ class QuittingTest(Case):
     the top left; where it can, the page goes with the alternate screen."""
 
     ROWS = [
-        # term, tmux options, program, way out, exit code, lines left
+        # term, tmux options, program ("scriblet" with the shell's swap file),
+        # way out, exit code, lines left
         ("linux", (), "pelmorix", quit_key, 0, ["next$"]),
         ("vt100", (), "pelmorix", esc_then_y, 0, ["next$"]),
         ("ansi", (), "pelmorix", ctrl_c, 255, ["^C", "Program Halted!", "Exit Code = 255",
@@ -149,7 +147,7 @@ class QuittingTest(Case):
         ("xterm-256color", NO_ALTERNATE_SCREEN, "scriblet", notepad_quit, 1,
          ["Heading back to Pelmorix!", "next$"]),
         ("xterm-256color", NO_ALTERNATE_SCREEN, "pelmorix", esc_then_y, 0, ["next$"]),
-        ("ansi", (), "scriblet-alone", notepad_refused, 0,
+        ("ansi", (), "scriblet alone", refusal, 0,
          ["Scriblet.Exe will not run outside of Pelmorix!", "next$"]),
         # With an alternate screen the page goes with it, and nothing was there before.
         ("tmux-256color", (), "pelmorix", quit_key, 0, ["next$"]),
@@ -160,7 +158,7 @@ class QuittingTest(Case):
         work = tempfile.mkdtemp(prefix="pelmorix-around-", dir=self.work)
         if program == "scriblet":
             open(os.path.join(work, "SWAP.$$$"), "w").close()
-        path = {"pelmorix": PELMORIX}.get(program, SCRIBLET)
+        path = PELMORIX if program == "pelmorix" else SCRIBLET
         tmux = TmuxScreen(
             ["env", "-u", "PELMORIX_SHELL", "sh", "-c", AFTER_PROGRAM, "sh", work, path],
             term=term, env=dict(UTF8, PELMORIX_EMS="off"), options=options)
