@@ -5,7 +5,7 @@
 #include "platform/dos/short_string.h"
 #include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 

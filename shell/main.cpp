@@ -85,7 +85,12 @@ void RunShell(ProgramServices& services) {
   // The engine before the shell: its exit hook is installed first, so it runs
   // last and gives the swap space back after the shell's handler has written.
   Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
-  EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
+  EngineServices engine_services{.files = files,
+                                 .drives = drives,
+                                 .process = process,
+                                 .ems = ems.get(),
+                                 .block = *arena,
+                                 .runtime = runtime};
   Placed<SwapEngine> engine =
       Place<SwapEngine>(*arena, runtime, engine_services, *engine_state, *resident);
   engine->Start(&environment);
@@ -95,16 +100,31 @@ void RunShell(ProgramServices& services) {
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
   Placed<MenuFiles> menu_files =
       Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
-  LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
-                                 dos,      runtime,       *menu,   *saved_directory};
+  LaunchServices launch_services{.toolkit = *toolkit,
+                                 .heap = arena->Heap(),
+                                 .engine = *engine,
+                                 .vectors = vectors,
+                                 .drives = dos,
+                                 .runtime = runtime,
+                                 .menu = *menu,
+                                 .saved_directory = *saved_directory};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
-  ShellServices shell_services{*launcher, *menu, *editor,     *menu_files, *saved_directory,
-                               dos,       dos,   environment, runtime};
-  NotepadPlaces notepad{[&drives](std::string_view name) {
-                          return FindProgram(drives.Table(), drives.Lookup(), name).error ==
-                                 DosError::kNone;
-                        },
-                        ProgramBesideSelf("scriblet")};
+  // The page-first services stand for both the files and the drives.
+  ShellServices shell_services{.launcher = *launcher,
+                               .menu = *menu,
+                               .editor = *editor,
+                               .menu_files = *menu_files,
+                               .saved_directory = *saved_directory,
+                               .files = dos,
+                               .drives = dos,
+                               .environment = environment,
+                               .runtime = runtime};
+  NotepadPlaces notepad{.found_here =
+                            [&drives](std::string_view name) {
+                              return FindProgram(drives.Table(), drives.Lookup(), name).error ==
+                                     DosError::kNone;
+                            },
+                        .installed = ProgramBesideSelf("scriblet")};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions =

@@ -1,13 +1,13 @@
 #include "shell/shell.h"
 
+#include "platform/video/cp437.h"
 #include "platform/video/pc_colours.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr uint8_t kLightShade = 0xB0;
 constexpr int kBackgroundCells = 80 * 24;
 
 using namespace pc_colours;
@@ -75,7 +75,7 @@ void Shell::PaintBackground() {
   // One stream from the top-left cell that wraps from row to row; row 25 stays.
   screen_.SetForeground(kWhite);
   screen_.MoveCursor(1, 1);
-  for (int k = 0; k < kBackgroundCells; ++k) screen_.WriteChar(kLightShade);
+  for (int k = 0; k < kBackgroundCells; ++k) screen_.WriteChar(glyphs::kLightShade);
 }
 
 void Shell::ShowTitle() {
@@ -129,14 +129,7 @@ int16_t Shell::ConfirmQuit() {
 }
 
 void Shell::HelpScreen() {
-  toolkit_.OpenWindow({.area = {30, 16, 75, 20},
-                       .frame_style = 2,
-                       .foreground = kLightGrey,
-                       .mark_foreground = kBlack,
-                       .background = kRed,
-                       .bar_background = kBlack,
-                       .frame_foreground = kLightGrey,
-                       .frame_background = kRed});
+  toolkit_.OpenWindow(AlertWindow({30, 16, 75, 20}));
   toolkit_.WriteCentered(1, "H E L P");
   toolkit_.WriteCentered(2, "\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
   toolkit_.WriteCentered(3, "Use cursor keys and enter or select by initial");
@@ -207,10 +200,10 @@ void Shell::DrawShadow(int16_t x1, int16_t x2, int16_t y2) {
   int16_t bottom = static_cast<int16_t>(y2 + 2);
   int16_t right = static_cast<int16_t>(x2 + 2);
   screen_.MoveCursor(x1, bottom);
-  for (int column = x1; column <= right; ++column) screen_.WriteChar(kLightShade);
+  for (int column = x1; column <= right; ++column) screen_.WriteChar(glyphs::kLightShade);
   for (int row = kPullDownTop; row <= bottom; ++row) {
     screen_.MoveCursor(right, row);
-    screen_.WriteChar(kLightShade);
+    screen_.WriteChar(glyphs::kLightShade);
   }
 }
 

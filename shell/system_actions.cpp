@@ -2,7 +2,7 @@
 
 #include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 
@@ -47,14 +47,7 @@ void SystemActions::Notepad(Toolkit& toolkit) {
 
 void SystemActions::SystemInformation(Toolkit& toolkit) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow({.area = {20, 13, 60, 19},
-                      .frame_style = 2,
-                      .foreground = kWhite,
-                      .mark_foreground = kBlack,
-                      .background = kBlue,
-                      .bar_background = kBlack,
-                      .frame_foreground = kWhite,
-                      .frame_background = kBlue});
+  toolkit.OpenWindow(DialogueWindow({20, 13, 60, 19}));
   DosVersion version = dos_version_ ? dos_version_() : DosVersion{};
   toolkit.WriteCentered(1, "System Info");
   screen.SetForeground(kLightGreen);

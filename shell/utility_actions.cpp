@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/video/pc_colours.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 

@@ -60,11 +60,6 @@ std::optional<KeyStroke> ScriptedConsole::WaitKey() {
   return key;
 }
 
-bool ScriptedConsole::KeyWaiting() {
-  RaiseEventsAtFront();
-  return !script_.empty();
-}
-
 void ScriptedConsole::Sleep(uint32_t pause_ms) {
   pause_snapshots_.push_back({shown_, cursor_, now_ms_});
   pauses_.push_back(pause_ms);

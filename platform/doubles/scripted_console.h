@@ -44,7 +44,6 @@ class ScriptedConsole : public ConsoleHost {
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
-  bool KeyWaiting() override;
   void FlushKeys() override { script_.clear(); }
   void Sleep(uint32_t pause_ms) override;
 

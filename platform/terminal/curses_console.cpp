@@ -481,11 +481,6 @@ std::optional<KeyStroke> CursesConsole::WaitKey() {
   }
 }
 
-bool CursesConsole::KeyWaiting() {
-  Pump(0, Room());
-  return !keys_.empty();
-}
-
 void CursesConsole::FlushKeys() {
   Pump(0, kMaxKeysAtOnce);
   keys_.clear();

@@ -35,7 +35,12 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   }
   TextScreen screen(page, console, runtime);
   HostClock clock;
-  ProgramServices services{runtime, page, console, screen, clock, signals};
+  ProgramServices services{.runtime = runtime,
+                           .page = page,
+                           .console = console,
+                           .screen = screen,
+                           .clock = clock,
+                           .signals = signals};
 
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();

@@ -148,11 +148,6 @@ uint8_t TextScreen::ReadKeyboard() {
   }
 }
 
-bool TextScreen::KeyPressed() {
-  PollEvents();
-  return pending_scan_ >= 0 || host_.KeyWaiting();
-}
-
 void TextScreen::Pause(uint32_t pause_ms) {
   // A pause is neither a key read nor a screen write: Ctrl-Break waits for the next
   // of those, and only termination ends the pause early.

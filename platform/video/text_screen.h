@@ -60,7 +60,6 @@ class TextScreen {
 
   // Keyboard. An extended key gives 0 and leaves its scan code as the next byte.
   uint8_t ReadKeyboard();
-  bool KeyPressed();
   // Only waits: keys typed meanwhile stay for the next reader.
   void Pause(uint32_t pause_ms);
 

@@ -8,6 +8,7 @@
 
 #include "shell/engine/image_digest.h"
 #include "tests/shell/engine_rig.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 namespace {
@@ -286,12 +287,8 @@ TEST(SwapEngineTest, FailureTable) {
       EXPECT_FALSE(rig.arena->Shrunk());
       EXPECT_TRUE(rig.Intact(kImage));
     } else {
-      try {
-        rig.engine.RunSwapped("CHILD.EXE", "one two");
-        ADD_FAILURE() << "the program went on";
-      } catch (const ProgramEnded& ended) {
-        EXPECT_EQ(ended.exit_code, row.exit_code);
-      }
+      EXPECT_EQ(ExitCodeOf([&] { rig.engine.RunSwapped("CHILD.EXE", "one two"); }), row.exit_code)
+          << "the program went on";
       EXPECT_FALSE(earlier_handler_ran);
       // No exit handler ran: the swap space is still held.
       EXPECT_TRUE(rig.state.HeldInEms || rig.state.HeldInFile);
