@@ -2,6 +2,7 @@
 
 #include "notepad/notepad.h"
 #include "platform/video/pc_colours.h"
+#include "screen/ask_field.h"
 #include "screen/date_time.h"
 #include "screen/scoped_window.h"
 #include "screen/window_presets.h"
@@ -95,10 +96,8 @@ void Notepad::AddNote() {
   screen_.WriteText(time);
   note.Time.Assign(time);
 
-  screen_.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 4, "Topic: ");
-  screen_.SetForeground(kWhite);
-  note.Topic.Assign(screen_.ReadField(decltype(note.Topic)::kCapacity));
+  AskField(toolkit_, {.y = 4, .label = "Topic: ", .label_colour = kYellow, .value_colour = kWhite},
+           note.Topic);
 
   screen_.SetForeground(kYellow);
   toolkit_.WriteMarked(2, 6, "Line 1: ");
