@@ -3,6 +3,7 @@
 #include "platform/video/cp437.h"
 #include "platform/video/pc_colours.h"
 #include "screen/window_presets.h"
+#include "shell/menu_lines.h"
 
 namespace pelmorix {
 
@@ -146,19 +147,12 @@ void Shell::UserMenu() {
 }
 
 void Shell::UtilitiesMenu() {
-  static constexpr PullDown kMenu{
-      14, 12,
-      " {M}akewild| Makewild /{R}o| Wc{F}ile| Wcm{O}dem| Wc{P}ro| M{K}wctext| Make{Q}ues|"
-      " {W}ildcat local| Wcr{E}pair| Wcre{N}um",
-      &MenuActions::UtilityMenuAction};
+  static constexpr PullDown kMenu{14, 12, kUtilityItems, &MenuActions::UtilityMenuAction};
   RunPullDown(kMenu);
 }
 
 void Shell::EditorMenu() {
-  static constexpr PullDown kMenu{
-      17, 7,
-      " {A}dd Menu Items| {E}dit Menu Items| {L}ist Menu Items| {D}efine Editor| {U}se Editor",
-      &MenuActions::EditorMenuAction};
+  static constexpr PullDown kMenu{17, 7, kEditorItems, &MenuActions::EditorMenuAction};
   // The editor functions work on the file's contents as loaded here; a file that
   // cannot be read leaves the list empty and the menu goes on.
   actions_.ReadMenuFile(*this);
@@ -166,9 +160,7 @@ void Shell::EditorMenu() {
 }
 
 void Shell::SystemMenu() {
-  static constexpr PullDown kMenu{14, 7,
-                                  " {S}hell to DOS| {N}otepad| {H}elp Index| {D}ate/Time| {E}vents",
-                                  &MenuActions::SystemMenuAction};
+  static constexpr PullDown kMenu{14, 7, kSystemItems, &MenuActions::SystemMenuAction};
   RunPullDown(kMenu);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
 #include "screen/window_presets.h"
+#include "shell/menu_lines.h"
 
 namespace pelmorix {
 
@@ -80,20 +81,20 @@ std::string CommandInterpreter(const DosEnvironment& environment) {
 void SystemActions::SystemMenuAction(Shell& shell, int16_t index) {
   Toolkit& toolkit = shell.Tools();
   switch (index) {
-    case 0:
+    case system_line::kShellToDos:
       DosShell(toolkit);
       break;
-    case 1:
+    case system_line::kNotepad:
       Notepad(toolkit);
       break;
-    case 2:
+    case system_line::kHelpIndex:
       shell.HelpIndex();
       break;
-    case 3:
+    case system_line::kDateTime:
       SystemInformation(toolkit);
       break;
     default:
-      // Events (4) and any other line do nothing.
+      // Events and any other line do nothing.
       break;
   }
 }
