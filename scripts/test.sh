@@ -4,12 +4,16 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-# The house's rules: includes go down the layers, system headers only in the
-# host adapters.
+# The house's rules (CONTRIBUTING.md): includes go down the layers, system
+# headers only in the host adapters, the C++ files formatted, the scripts clean.
 "$top/scripts/check-layers.sh"
 "$top/scripts/check-host-includes.sh"
+"$top/scripts/check-format.sh"
+"$top/scripts/check-shell.sh"
 jobs=$(nproc)
 "$top/scripts/build.sh" "$top/build"
+# clang-tidy reads the compile commands of the plain build.
+"$top/scripts/check-tidy.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 "$top/scripts/build.sh" "$top/build-asan" -DPELMORIX_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -276,7 +276,8 @@ void HostFiles::RemoveStaleTemporaries(const std::string& target) {
   std::string directory = DirectoryOf(target);
   for (const std::string& entry : drives_.Lookup().List(directory)) {
     if (!entry.starts_with(prefix)) continue;
-    std::string full = directory + "/" + entry;
+    std::string full = directory;
+    full.append("/").append(entry);
     bool ours_open = false;
     for (const std::optional<OpenFile>& file : handles_) {
       ours_open = ours_open || (file && file->temporary == full);

@@ -43,8 +43,8 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
-  // A sorted copy of the table, built once, for the reverse lookup.
-  static const auto kSorted = [] {
+  // A sorted copy of the table, built by the compiler, for the reverse lookup.
+  static constexpr auto kSorted = [] {
     std::array<std::pair<char32_t, uint8_t>, 256> sorted{};
     for (int b = 0; b < 256; ++b) sorted[b] = {kGlyphs[b], static_cast<uint8_t>(b)};
     std::sort(sorted.begin(), sorted.end());

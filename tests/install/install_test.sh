@@ -45,7 +45,7 @@ done
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
 debs=("$scratch"/package/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made no single .deb"; fi
 deb=${debs[0]}
 contents=$(dpkg-deb -c "$deb")
 for f in "${files[@]}"; do
