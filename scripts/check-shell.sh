@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck over every shell script of the project: the *.sh files, .ci/run and
+# Runs shellcheck over every shell script of the project: the *.sh files, .ci/run and
 # any other tracked file that starts with a shell's #! line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
