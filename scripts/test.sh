@@ -22,6 +22,7 @@ step() {
   else
     failed=$((failed + 1))
     failures+=("$name")
+    return 1
   fi
 }
 
@@ -59,12 +60,11 @@ finish() {
   exit 1
 }
 
-step "install-deps.sh test" "$top/scripts/install-deps.sh" test
-[ "$failed" -eq 0 ] || finish
+step "install-deps.sh test" "$top/scripts/install-deps.sh" test || finish
 # The house's rules: includes go down the layers, system headers only in the
 # host adapters.
-step check-layers.sh "$top/scripts/check-layers.sh"
-step check-host-includes.sh "$top/scripts/check-host-includes.sh"
+step check-layers.sh "$top/scripts/check-layers.sh" || true
+step check-host-includes.sh "$top/scripts/check-host-includes.sh" || true
 
 if step "plain build" "$top/scripts/build.sh" "$top/build"; then
   run_ctest "ctest plain" --test-dir "$top/build"
@@ -97,7 +97,7 @@ if step "fuzz build" env CXX=clang++ "$top/scripts/build.sh" "$top/build-fuzz" -
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"; then
   for target in key_decoder line_input menu_file editor_file note_file; do
-    step "fuzz $target" fuzz_run "$target"
+    step "fuzz $target" fuzz_run "$target" || true
   done
 fi
 finish
