@@ -1,7 +1,9 @@
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/dos/dos_version.h"
@@ -135,10 +137,25 @@ void RunShell(ProgramServices& services) {
   shell->Main();
 }
 
+// sshd hands a login shell the command of `ssh host command`, scp and rsync
+// after -c, as su -c does: the shell of a menu account runs none of them.
+bool AsksToRunCommand(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "-c") return true;
+  }
+  return false;
+}
+
 }  // namespace
 }  // namespace pelmorix
 
 int main(int argc, char** argv) {
+  if (pelmorix::AsksToRunCommand(argc, argv)) {
+    std::fputs("pelmorix: a menu account runs no commands (-c refused)\n", stderr);
+    return 2;
+  }
   if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kShellProgram))
     return *answered;
   return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);

@@ -17,6 +17,11 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+bool NamesTheMenuShell(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == "pelmorix";
+}
+
 }  // namespace
 
 DosEnvironment::DosEnvironment(const char* const* host_environ) {
@@ -24,8 +29,11 @@ DosEnvironment::DosEnvironment(const char* const* host_environ) {
     entries_.emplace_back(*entry);
   }
   if (!Get("COMSPEC")) {
+    // A menu account's SHELL is pelmorix itself: Shell to DOS then gets /bin/sh,
+    // not a second menu.
     std::optional<std::string> shell = Get("SHELL");
-    entries_.push_back("COMSPEC=" + (shell && !shell->empty() ? *shell : std::string("/bin/sh")));
+    bool usable = shell && !shell->empty() && !NamesTheMenuShell(*shell);
+    entries_.push_back("COMSPEC=" + (usable ? *shell : std::string("/bin/sh")));
   }
   Rebuild();
 }

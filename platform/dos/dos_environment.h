@@ -16,7 +16,8 @@ class DosEnvironment {
  public:
   // host_environ is an execve-style array (environ on the host); null gives an
   // empty one. A COMSPEC that is not set at all is supplied from SHELL in the same
-  // array, else /bin/sh; an empty COMSPEC stays empty.
+  // array (unless SHELL is pelmorix, a menu account's), else /bin/sh; an empty
+  // COMSPEC stays empty.
   explicit DosEnvironment(const char* const* host_environ);
   DosEnvironment(const DosEnvironment&) = delete;
   DosEnvironment& operator=(const DosEnvironment&) = delete;

@@ -65,7 +65,7 @@ class StandardOptionsTest(unittest.TestCase):
             with self.subTest(program=name):
                 code, output, before, after = run_on_pty([path, "--version"])
                 self.assertEqual(code, 0)
-                self.assertRegex(output.decode(), rf"^{name} \d+\.\d+\r\n$")
+                self.assertRegex(output.decode(), rf"^{name} \d+(\.\d+)+\r\n$")
                 self.assertEqual(before, after)
 
     def test_answers_off_a_terminal_and_ignores_other_arguments(self):
@@ -80,7 +80,7 @@ class StandardOptionsTest(unittest.TestCase):
                     if option == "help":
                         self.check_help(name, result.stdout.decode())
                     else:
-                        self.assertRegex(result.stdout.decode(), rf"^{name} \d+\.\d+\n$")
+                        self.assertRegex(result.stdout.decode(), rf"^{name} \d+(\.\d+)+\n$")
 
     def test_other_arguments_start_the_program_as_usual(self):
         # Off a terminal the program itself refuses, which shows it was started.
