@@ -1,7 +1,9 @@
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "platform/dos/dos_version.h"
@@ -56,15 +58,15 @@ void RunShell(ProgramServices& services) {
   Runtime& runtime = services.runtime;
   // DOS's and the EMS driver's, not the program's: they live outside the swap
   // region and stay usable while a child runs.
-  DosEnvironment environment = HostDosEnvironment();
+  DosEnvironment environment = HostDosEnvironment(services.names);
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
-  HostDrives drives(HostDrives::MappingFromEnvironment());
+  HostDrives drives(HostDrives::MappingFromEnvironment(), services.names);
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   // A fault's handler removes the swap file, as the exit handlers would.
   files.WatchPrivateFiles(
       [&signals = services.signals](const char* host_path) { signals.SetFileToRemove(host_path); });
   std::unique_ptr<HostLaunchLog> launch_log =
-      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
+      HostLaunchLog::FromSetting(std::getenv(kLaunchLogVariable), services.names);
   HostProcess process(environment, drives, &services.signals, launch_log.get());
   // What the shell writes before a file operation or a directory change is on the
   // terminal while it runs. The engine keeps the bare services: it works while the
@@ -85,7 +87,8 @@ void RunShell(ProgramServices& services) {
   // The engine before the shell: its exit hook is installed first, so it runs
   // last and gives the swap space back after the shell's handler has written.
   Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
-  EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
+  EngineServices engine_services{files,  drives,  process,         ems.get(),
+                                 *arena, runtime, launch_log.get()};
   Placed<SwapEngine> engine =
       Place<SwapEngine>(*arena, runtime, engine_services, *engine_state, *resident);
   engine->Start(&environment);
@@ -121,5 +124,13 @@ void RunShell(ProgramServices& services) {
 int main(int argc, char** argv) {
   if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kShellProgram))
     return *answered;
+  // Said before the screen starts, so that it stays on the terminal's main
+  // screen; the shell goes on, and the log is tried again at each line.
+  const char* log_setting = std::getenv(pelmorix::kLaunchLogVariable);
+  std::string log_trouble = pelmorix::HostLaunchLog::Check(log_setting);
+  if (!log_trouble.empty()) {
+    std::fprintf(stderr, "pelmorix: cannot write the launch log %s: %s\n", log_setting,
+                 log_trouble.c_str());
+  }
   return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);
 }
