@@ -305,7 +305,10 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
 
   // A PC switches to the private stack here. The host's stack is not part of the
   // image, so the run stays on it.
-  if (services.block.Shrink() != DosError::kNone) return area.Result;
+  if (services.block.Shrink() != DosError::kNone) {
+    if (services.log) services.log->Refused(program_path, "the image could not be swapped out");
+    return area.Result;
+  }
 
   FillParameterBlock(area);
   DosError loaded = services.process.Execute(
