@@ -233,12 +233,32 @@ class NamesTest(HostCase):
         os.makedirs(directory)
         make_program(os.path.join(directory, "show"), SHOW)
         self.shell_dir = os.fsdecode(start)
-        self.start(cwd=self.shell_dir)
+        # The swap file too is made there, and named by its full DOS name after.
+        self.start({"PELMORIX_EMS": "off"}, cwd=self.shell_dir)
         self.add_item(dos_name(directory), "show", "", "Show")
         menu = self.run_item("Show")
         self.assertEqual(self.shown(), [os.fsencode(directory)])
         self.tmux.wait_for(lambda s: s.all_text() == menu.all_text())
         self.assertEqual(os.fsencode(self.program_cwd()), start)
+        # Typed in its escaped form, the directory is the one it names.
+        make_program(os.path.join(start, b"show"), SHOW)
+        self.tmux.keys("Escape")
+        self.tmux.wait_for(lambda s: " 1 Show" not in s.all_text())
+        escaped = dos_name(self.work) + "\\%E2%82%AC dir\\L%e9GACY"
+        self.add_item(escaped, "show", "", "Here")
+        self.tmux.keys("u")
+        self.tmux.wait_for(lambda s: "Here" in s.text(4))
+        self.tmux.keys("Down")
+        self.tmux.wait_for(lambda s: s.cell(24, 4).bg == 2)
+        self.tmux.keys("Enter")
+        self.assertEqual(self.shown(), [start])
+        self.tmux.keys("Escape")
+        self.tmux.wait_for(lambda s: " 1 Show" not in s.all_text())
+        self.tmux.keys("q")
+        self.assertEqual(self.tmux.exit_code(), 0)
+        # Both swap files went, each named by its full DOS name.
+        self.assertEqual(sorted(os.listdir(start)), [b"pelmorix.dat", b"show"])
+        self.assertEqual(os.listdir(directory), ["show"])
 
 
 class LaunchLogTest(HostCase):
