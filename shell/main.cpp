@@ -107,7 +107,7 @@ void RunShell(ProgramServices& services) {
                           return FindProgram(drives.Table(), drives.Lookup(), name).error ==
                                  DosError::kNone;
                         },
-                        ProgramBesideSelf("scriblet")};
+                        ProgramBesideSelf("scriblet", services.names)};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions =

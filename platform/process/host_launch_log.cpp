@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -162,9 +163,16 @@ std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting, N
 std::string HostLaunchLog::Check(const char* setting) {
   std::string path = FilePath(setting);
   if (path.empty()) return "";
-  int fd = OpenLogFile(path);
-  if (fd < 0) return errno == EINVAL ? "not a plain file" : std::strerror(errno);
-  close(fd);
+  // Nothing is created yet: the program may still refuse to start (no terminal).
+  struct stat info = {};
+  if (lstat(path.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return "not a plain file";
+    return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  // A new file needs a directory it can be made in.
+  std::string directory = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
+  if (access(directory.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
   return "";
 }
 

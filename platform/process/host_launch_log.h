@@ -59,7 +59,7 @@ class HostLaunchLog : public LaunchLog {
                                                     NameEncoding names = NameEncoding::Unchanged());
   // Why the file the setting names cannot be written ("Permission denied"), or
   // empty when it can (or is not a file): asked once before the screen starts,
-  // so that the operator learns it there. Creates the file as a line would.
+  // so that the operator learns it there. Creates nothing.
   static std::string Check(const char* setting);
 
   // Lines to a file.

@@ -170,19 +170,23 @@ TEST(LaunchLog, RefusalsAndEventsHaveLinesOfTheirOwnToAFileOrTheSystemLog) {
 TEST(LaunchLog, AFileThatCannotBeWrittenIsToldOnceAndTheWordSyslogIsTheSystemLog) {
   LogRig rig;
   rig.dir.MakeDirectory("dir.log");
+  rig.dir.Write("kept.log", "");
+  fs::create_symlink(rig.dir / "kept.log", rig.dir / "link.log");
   struct Row {
     std::string setting;
     std::string trouble;  // empty: writable
   } rows[] = {
       {"fresh.log", ""},
       {rig.dir / "missing/x.log", "No such file or directory"},
-      {"dir.log", "Is a directory"},
+      {"kept.log", ""},
+      {"dir.log", "not a plain file"},
+      {"link.log", "not a plain file"},
       {"syslog", ""},
       {"", ""},
   };
   for (const Row& row : rows)
     EXPECT_EQ(HostLaunchLog::Check(row.setting.c_str()), row.trouble) << row.setting;
-  EXPECT_TRUE(rig.dir.Exists("fresh.log"));
+  EXPECT_FALSE(rig.dir.Exists("fresh.log"));
   EXPECT_EQ(HostLaunchLog::Check(nullptr), "");
   EXPECT_EQ(HostLaunchLog::FromSetting("syslog")->Path(), "");
   EXPECT_EQ(HostLaunchLog::FromSetting("./syslog")->Path(), rig.dir / "./syslog");
