@@ -332,9 +332,6 @@ class LaunchLogTest(HostCase):
         # namespace of the shell's own, so the machine's /dev is never touched.
         if os.geteuid() != 0 or shutil.which("unshare") is None:
             self.skipTest("needs root and unshare for a private /dev/log")
-        probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
-        if probe.returncode != 0:
-            self.skipTest("no mount namespaces here: " + probe.stderr.decode().strip())
         path = os.path.join(self.work, "log.sock")
         receiver = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
         self.addCleanup(receiver.close)
@@ -342,6 +339,9 @@ class LaunchLogTest(HostCase):
         receiver.settimeout(5)
         private_log = os.path.join(self.work, "private-log.sh")
         make_program(private_log, PRIVATE_DEV_LOG)
+        probe = subprocess.run(["unshare", "-m", private_log, path, "true"], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest("no private /dev/log here: " + probe.stderr.decode().strip())
         make_program(os.path.join(self.shell_dir, "wcfile.exe"), SHOW)
         tmux = self.start({"PELMORIX_LOG": "syslog", "Wcnodeid": "5"},
                           argv=["unshare", "-m", private_log, path, PELMORIX])
@@ -365,6 +365,7 @@ PRIVATE_DEV_LOG = """#!/bin/sh
 set -e
 sock=$1; shift
 old=$(mktemp -d)
+trap 'umount -l "$old" 2>/dev/null; rmdir "$old"' EXIT
 mount --make-rprivate /
 mount --rbind /dev "$old"
 mount -t tmpfs -o mode=755 tmpfs /dev
@@ -378,6 +379,7 @@ touch /dev/log
 mount --bind "$sock" /dev/log
 umount -l "$old"
 rmdir "$old"
+trap - EXIT
 exec "$@"
 """
 
