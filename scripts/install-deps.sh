@@ -11,7 +11,8 @@ run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev python
 # tests run in, the fuzzers' compiler, the package's checker, and the format, tidy
 # and shell checks.
 test_packages=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev ncurses-term lintian
-               luit clang-format clang-tidy shellcheck git)
+               luit clang-format clang-tidy shellcheck git
+               locales)
 
 usage() {
   echo "usage: $(basename "$0") [run | test] | --print run | test" >&2

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -58,15 +59,15 @@ void RunShell(ProgramServices& services) {
   Runtime& runtime = services.runtime;
   // DOS's and the EMS driver's, not the program's: they live outside the swap
   // region and stay usable while a child runs.
-  DosEnvironment environment = HostDosEnvironment();
+  DosEnvironment environment = HostDosEnvironment(services.names);
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
-  HostDrives drives(HostDrives::MappingFromEnvironment());
+  HostDrives drives(HostDrives::MappingFromEnvironment(), services.names);
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   // A fault's handler removes the swap file, as the exit handlers would.
   files.WatchPrivateFiles(
       [&signals = services.signals](const char* host_path) { signals.SetFileToRemove(host_path); });
   std::unique_ptr<HostLaunchLog> launch_log =
-      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
+      HostLaunchLog::FromSetting(std::getenv(kLaunchLogVariable), services.names);
   HostProcess process(environment, drives, &services.signals, launch_log.get());
   // What the shell writes before a file operation or a directory change is on the
   // terminal while it runs. The engine keeps the bare services: it works while the
@@ -92,7 +93,8 @@ void RunShell(ProgramServices& services) {
                                  .process = process,
                                  .ems = ems.get(),
                                  .block = *arena,
-                                 .runtime = runtime};
+                                 .runtime = runtime,
+                                 .log = launch_log.get()};
   Placed<SwapEngine> engine =
       Place<SwapEngine>(*arena, runtime, engine_services, *engine_state, *resident);
   engine->Start(&environment);
@@ -126,7 +128,7 @@ void RunShell(ProgramServices& services) {
                               return FindProgram(drives.Table(), drives.Lookup(), name).error ==
                                      DosError::kNone;
                             },
-                        .installed = ProgramBesideSelf("scriblet")};
+                        .installed = ProgramBesideSelf("scriblet", services.names)};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions =
@@ -158,5 +160,13 @@ int main(int argc, char** argv) {
   }
   if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kShellProgram))
     return *answered;
+  // Said before the screen starts, so that it stays on the terminal's main
+  // screen; the shell goes on, and the log is tried again at each line.
+  const char* log_setting = std::getenv(pelmorix::kLaunchLogVariable);
+  std::string log_trouble = pelmorix::HostLaunchLog::Check(log_setting);
+  if (!log_trouble.empty()) {
+    std::fprintf(stderr, "pelmorix: cannot write the launch log %s: %s\n", log_setting,
+                 log_trouble.c_str());
+  }
   return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);
 }

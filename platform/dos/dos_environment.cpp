@@ -1,6 +1,7 @@
 #include "platform/dos/dos_environment.h"
 
 #include <cctype>
+#include <utility>
 
 namespace pelmorix {
 
@@ -24,7 +25,8 @@ bool NamesTheMenuShell(std::string_view path) {
 
 }  // namespace
 
-DosEnvironment::DosEnvironment(const char* const* host_environ) {
+DosEnvironment::DosEnvironment(const char* const* host_environ, NameEncoding names)
+    : names_(std::move(names)) {
   for (const char* const* entry = host_environ; entry && *entry; ++entry) {
     entries_.emplace_back(*entry);
   }
@@ -33,7 +35,7 @@ DosEnvironment::DosEnvironment(const char* const* host_environ) {
     // not a second menu.
     std::optional<std::string> shell = Get("SHELL");
     bool usable = shell && !shell->empty() && !NamesTheMenuShell(*shell);
-    entries_.push_back("COMSPEC=" + (usable ? *shell : std::string("/bin/sh")));
+    entries_.push_back("COMSPEC=" + (usable ? names_.ToHost(*shell) : std::string("/bin/sh")));
   }
   Rebuild();
 }
@@ -42,14 +44,14 @@ std::optional<std::string> DosEnvironment::Get(std::string_view name) const {
   std::string wanted = UpperCase(name);
   for (const std::string& entry : entries_) {
     if (NameOf(entry) == wanted && entry.size() > wanted.size()) {
-      return entry.substr(wanted.size() + 1);
+      return names_.ToDos(std::string_view(entry).substr(wanted.size() + 1));
     }
   }
   return std::nullopt;
 }
 
 void DosEnvironment::Set(std::string_view name, std::string_view value) {
-  std::string entry = std::string(name) + "=" + std::string(value);
+  std::string entry = std::string(name) + "=" + names_.ToHost(value);
   for (std::string& existing : entries_) {
     if (NameOf(existing) == name) {
       existing = std::move(entry);

@@ -5,13 +5,15 @@
 // that calls it); plain logic in key_decoder.h (keys
 // from terminal bytes), terminal_look.h (attributes and glyphs on a terminal)
 // and screen_writer.h (the fewest bytes from one page to the next),
-// charset_tier.h (UTF-8, CP437 or ASCII glyphs), mono_look.h (attributes on a
+// charset_tier.h (UTF-8, CP437 or ASCII glyphs, and the names' encoding from the
+// locale), mono_look.h (attributes on a
 // terminal without colour), terminal_settings.h (ESCDELAY, NO_COLOR and the
 // other settings) and ansi_bbs_terminal.h (the built-in ANSI-BBS description).
 // Host adapters: curses_console.h (this file), the console on a real terminal,
 // curses_terminal.h, the terminal's description from terminfo, and
 // host_program.h, a program's start and end on the real terminal (the top of
-// the platform: it builds the console, the screen and the clock).
+// the platform: it builds the console, the screen and the clock), and
+// host_locale_names.h, the locale's encoding for names.
 // Doubles: platform/doubles/scripted_console.h.
 
 #include <termios.h>

@@ -8,6 +8,7 @@
 
 #include "platform/dos/host_clock.h"
 #include "platform/terminal/curses_console.h"
+#include "platform/terminal/host_locale_names.h"
 
 namespace pelmorix {
 
@@ -19,6 +20,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
     return 2;
   }
   std::setlocale(LC_ALL, "");
+  const NameEncoding names = HostLocaleNames();
 
   Runtime runtime;
   VideoPage page;
@@ -40,7 +42,8 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
                            .console = console,
                            .screen = screen,
                            .clock = clock,
-                           .signals = signals};
+                           .signals = signals,
+                           .names = names};
 
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();

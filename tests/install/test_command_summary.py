@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 SOURCE = None
-FUZZERS = ["key_decoder", "line_input", "menu_file", "editor_file", "note_file"]
+FUZZERS = ["key_decoder", "line_input", "name_encoding", "menu_file", "editor_file", "note_file"]
 
 
 def executable(path, text):
@@ -52,17 +52,17 @@ class TestCommandSummaryTest(unittest.TestCase):
         shutil.rmtree(self.top)
 
     def test_the_last_line_sums_every_suite(self):
-        # Steps: set-up, 5 checks, 3 builds, 5 fuzz runs (14) and 18 tests of ctest.
+        # Steps: set-up, 5 checks, 3 builds, 6 fuzz runs (15) and 18 tests of ctest.
         rows = [
-            ("", 0, "32 passed, 0 failed"),
-            ("ctest:build", 1, "29 passed, 3 failed"),
-            ("ctest:build-asan fuzz:menu_file", 1, "28 passed, 4 failed"),
-            ("check-layers.sh", 1, "31 passed, 1 failed"),
-            ("check-tidy.sh", 1, "31 passed, 1 failed"),
+            ("", 0, "33 passed, 0 failed"),
+            ("ctest:build", 1, "30 passed, 3 failed"),
+            ("ctest:build-asan fuzz:menu_file", 1, "29 passed, 4 failed"),
+            ("check-layers.sh", 1, "32 passed, 1 failed"),
+            ("check-tidy.sh", 1, "32 passed, 1 failed"),
             # A build that fails is one failure; its tests (and clang-tidy, which
             # reads its compile commands) are not run.
-            ("build:build", 1, "20 passed, 1 failed"),
-            ("ctest-none:build-asan", 1, "24 passed, 1 failed"),
+            ("build:build", 1, "21 passed, 1 failed"),
+            ("ctest-none:build-asan", 1, "25 passed, 1 failed"),
             # Without its tools nothing can run.
             ("install-deps.sh", 1, "0 passed, 1 failed"),
         ]
