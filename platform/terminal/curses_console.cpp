@@ -364,6 +364,19 @@ void CursesConsole::FollowSize() {
   writer_->Resize(columns_, rows_);
   writer_->Forget();
   notice_shown_ = false;
+  // No key acts on a page that is not shown: what was typed up to a change between
+  // the page and the too-small notice is dropped, and none are kept while it shows.
+  if (PageFits() != keyboard_.PageShown()) DropTypedKeys();
+  keyboard_.SetPageShown(PageFits());
+}
+
+void CursesConsole::DropTypedKeys() {
+  std::vector<KeyStroke> keys;
+  pollfd fd = {input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadTypedAhead(keys);
+  // Ctrl-C among them still breaks; no other key is kept.
+  Enqueue(keys, 0);
+  keyboard_.Clear();
 }
 
 void CursesConsole::FollowResize() {
@@ -403,10 +416,11 @@ void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) return;  // a signal: its flags are looked at by the caller
   if (fds[1].revents & POLLIN) signals_.Drain();
-  FollowResize();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
   if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs()) decoder_.Timeout(keys);
   Enqueue(keys, capacity);
+  // After the keys: they were typed for the page as it was before the resize.
+  FollowResize();
 }
 
 void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {

@@ -93,6 +93,8 @@ class CursesConsole : public ConsoleHost {
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
   void Pump(int timeout_ms, std::size_t capacity);
   void ReadTypedAhead(std::vector<KeyStroke>& keys);
+  // Reads what is typed so far and drops it (Ctrl-C still breaks).
+  void DropTypedKeys();
   bool PageFits() const { return rows_ >= VideoPage::kRows && columns_ >= VideoPage::kColumns; }
   void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
   // How long what the decoder holds may wait for the rest (ESCDELAY).

@@ -9,7 +9,7 @@ std::size_t KeyboardBuffer::Room(int64_t now_ms) {
 }
 
 void KeyboardBuffer::Add(const KeyStroke& key, std::size_t capacity) {
-  if (keys_.size() < capacity) keys_.push_back(key);
+  if (page_shown_ && keys_.size() < capacity) keys_.push_back(key);
 }
 
 std::optional<KeyStroke> KeyboardBuffer::Take(int64_t now_ms) {
@@ -18,6 +18,11 @@ std::optional<KeyStroke> KeyboardBuffer::Take(int64_t now_ms) {
   keys_.pop_front();
   last_taken_ms_ = now_ms;
   return key;
+}
+
+void KeyboardBuffer::SetPageShown(bool shown) {
+  if (!shown) keys_.clear();
+  page_shown_ = shown;
 }
 
 }  // namespace pelmorix

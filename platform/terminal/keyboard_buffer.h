@@ -15,8 +15,11 @@ namespace pelmorix {
 // busy over a key (a pause, a launch: longer than kBusyMs), what it holds or
 // finds waiting beyond 15 came into a full buffer and is dropped, so that a flood
 // of input is not replayed long after it was typed. Beyond kMaxKeysAtOnce keys
-// are dropped all the same, so that a flood cannot eat memory. Times are the
-// caller's clock in milliseconds.
+// are dropped all the same, so that a flood cannot eat memory.
+//
+// Keys typed for a page the terminal does not show (the too-small notice) act on
+// nothing: while the page is hidden none are kept, and what is held when it
+// hides is dropped. Times are the caller's clock in milliseconds.
 class KeyboardBuffer {
  public:
   static constexpr std::size_t kKeys = 15;
@@ -27,7 +30,7 @@ class KeyboardBuffer {
   // begins at now_ms: as many as come at once while the program takes keys at
   // once; after it has been busy, 15, and what it holds beyond them is dropped.
   std::size_t Room(int64_t now_ms);
-  // Keeps the key while fewer than capacity are held.
+  // Keeps the key while fewer than capacity are held and the page is shown.
   void Add(const KeyStroke& key, std::size_t capacity);
   // The oldest key held, taken by the program at now_ms.
   std::optional<KeyStroke> Take(int64_t now_ms);
@@ -35,9 +38,13 @@ class KeyboardBuffer {
   std::size_t Size() const { return keys_.size(); }
   void Clear() { keys_.clear(); }
 
+  void SetPageShown(bool shown);
+  bool PageShown() const { return page_shown_; }
+
  private:
   std::deque<KeyStroke> keys_;
   int64_t last_taken_ms_ = 0;  // when the program last took a key
+  bool page_shown_ = true;
 };
 
 }  // namespace pelmorix

@@ -1,5 +1,5 @@
-// The PC's 15-key buffer on a host where keys come in bursts. Times are
-// milliseconds on the test's own clock.
+// The PC's 15-key buffer on a host where keys come in bursts, and the keys typed
+// for a page that is not shown. Times are milliseconds on the test's own clock.
 #include "platform/terminal/keyboard_buffer.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,21 @@ TEST(KeyboardBufferTest, WhatABusyProgramHoldsBeyondFifteenIsDropped) {
   EXPECT_EQ(buffer.Size(), 39u);
   EXPECT_EQ(buffer.Room(101 + KeyboardBuffer::kBusyMs), KeyboardBuffer::kKeys);
   EXPECT_EQ(TakeAll(buffer, 700), "bcdefghijklmnop");
+}
+
+TEST(KeyboardBufferTest, NoKeyIsKeptForAHiddenPage) {
+  KeyboardBuffer buffer;
+  TypeAhead(buffer, 4, 10'000);
+  // Hiding the page drops what is held; what comes while it is hidden is not kept.
+  buffer.SetPageShown(false);
+  EXPECT_TRUE(buffer.Empty());
+  TypeAhead(buffer, 4, 10'000);
+  EXPECT_TRUE(buffer.Empty());
+  EXPECT_FALSE(buffer.PageShown());
+  // Shown again, keys are kept as before.
+  buffer.SetPageShown(true);
+  TypeAhead(buffer, 2, 10'000);
+  EXPECT_EQ(TakeAll(buffer, 10'000), "ab");
 }
 
 }  // namespace
