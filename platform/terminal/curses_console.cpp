@@ -332,7 +332,7 @@ GlyphTable CursesConsole::ChooseGlyphs() const {
 }
 
 void CursesConsole::Draw() {
-  if (!started_ || released_) return;
+  if (!started_ || released_ || user_screen_shown_) return;
   if (!PageFits()) {
     // Too small for the page: a notice instead, and the page again once it fits.
     if (!notice_shown_) {
@@ -494,11 +494,36 @@ void CursesConsole::ReleaseTerminal() {
   // page says, plain attributes, still on the alternate screen, in the modes found
   // at start-up.
   Draw();
+  if (KeepsUserScreen()) {
+    // The child writes on the main screen, blank for it, so that what it leaves
+    // there is the user screen; the page stays on the alternate one.
+    output_ += Text("rmcup") + Text("sgr0") + Text("clear");
+    writer_->Forget();
+  }
   writer_->HandOver(wanted_cursor_, output_);
   Send(output_);
   released_ = true;
   signals_.SetTerminalOurs(false);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
+}
+
+bool CursesConsole::ShowUserScreen() {
+  if (!started_ || released_ || !KeepsUserScreen()) return false;
+  // Plain attributes and the cursor shown, then the main screen as the last child
+  // left it; the page stays wanted and is drawn again in HideUserScreen.
+  writer_->Finish(output_);
+  output_ += Text("rmcup");
+  Send(output_);
+  user_screen_shown_ = true;
+  return true;
+}
+
+void CursesConsole::HideUserScreen() {
+  if (!user_screen_shown_) return;
+  user_screen_shown_ = false;
+  output_ += Text("smcup");
+  writer_->Forget();
+  Draw();
 }
 
 void CursesConsole::ReclaimTerminal() {

@@ -64,6 +64,8 @@ class CursesConsole : public ConsoleHost {
   void Sleep(uint32_t pause_ms) override;
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
+  bool ShowUserScreen() override;
+  void HideUserScreen() override;
 
  private:
   // A string capability of the terminal; nullptr when it has none.
@@ -95,6 +97,9 @@ class CursesConsole : public ConsoleHost {
   void ReadTypedAhead(std::vector<KeyStroke>& keys);
   // Reads what is typed so far and drops it (Ctrl-C still breaks).
   void DropTypedKeys();
+  // Whether the terminal has a main screen apart from the page: the alternate
+  // screen, on which the page is drawn.
+  bool KeepsUserScreen() const { return !Text("smcup").empty() && !Text("rmcup").empty(); }
   bool PageFits() const { return rows_ >= VideoPage::kRows && columns_ >= VideoPage::kColumns; }
   void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
   // How long what the decoder holds may wait for the rest (ESCDELAY).
@@ -130,6 +135,7 @@ class CursesConsole : public ConsoleHost {
   VideoPage wanted_;  // the page as last presented
   CursorState wanted_cursor_;
   bool notice_shown_ = false;
+  bool user_screen_shown_ = false;  // the main screen shows instead of the page
 };
 
 }  // namespace pelmorix
