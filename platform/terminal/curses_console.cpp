@@ -490,13 +490,12 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
 
 void CursesConsole::ReleaseTerminal() {
   if (!started_ || released_) return;
-  // The child starts on the screen as the page shows it, cursor where and as the
-  // page says, plain attributes, still on the alternate screen, in the modes found
-  // at start-up.
+  // The child starts with the cursor where and as the page says, plain
+  // attributes, in the modes found at start-up: on the main screen, blank for it,
+  // so that what it leaves there is the user screen while the page stays on the
+  // alternate one; on a terminal without one, on the page as it shows.
   Draw();
   if (KeepsUserScreen()) {
-    // The child writes on the main screen, blank for it, so that what it leaves
-    // there is the user screen; the page stays on the alternate one.
     output_ += Text("rmcup") + Text("sgr0") + Text("clear");
     writer_->Forget();
   }
