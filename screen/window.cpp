@@ -160,7 +160,7 @@ void Toolkit::WriteCentered(int16_t row, std::string_view text) {
   screen_.WriteText(text);
 }
 
-int16_t Toolkit::ChooseLine(int16_t start) {
+int16_t Toolkit::ChooseLine(int16_t start, MenuSideKeys* side_keys) {
   const TextWindow* window = windows_.Top();
   if (window == nullptr) return kMenuEscape;
   int16_t last = window->LastChoice;
@@ -169,6 +169,7 @@ int16_t Toolkit::ChooseLine(int16_t start) {
     int16_t row = static_cast<int16_t>(n + window->HeaderLines + 1);
     HighlightRow(row);
     uint8_t key = UpperCase(GetKey());
+    if (side_keys != nullptr && side_keys->TakeMenuKey(key)) continue;
     UnhighlightRow(row);
     MenuKeyResult step = MenuKey(key, last, window->HotLetters, n);
     if (step.result) return *step.result;

@@ -106,7 +106,7 @@ void Shell::DrawStatusLine() {
 
 void Shell::MainLoop() {
   while (main_selection_ >= 0 && main_selection_ <= 3) {
-    main_selection_ = toolkit_.RunBarMenu(main_bar_, main_selection_);
+    main_selection_ = toolkit_.RunBarMenu(main_bar_, main_selection_, this);
     if (main_selection_ >= 0 && main_selection_ <= 3) {
       // The chosen item stays highlighted while its menu runs.
       toolkit_.HighlightItem(main_bar_, main_selection_);
@@ -142,6 +142,20 @@ void Shell::HelpScreen() {
   toolkit_.CloseWindow();
 }
 
+void Shell::UserScreen() {
+  if (screen_.ShowUserScreen()) return;
+  toolkit_.OpenWindow(
+      NoticeBar({17, 10, 64, 10}, "  The user screen is not kept on this terminal."));
+  toolkit_.WaitWholeKey();
+  toolkit_.CloseWindow();
+}
+
+bool Shell::TakeMenuKey(uint8_t key) {
+  if (key != keys::kAltF5) return false;
+  UserScreen();
+  return true;
+}
+
 void Shell::UserMenu() {
   actions_.RunUserMenu(*this);
 }
@@ -174,7 +188,7 @@ void Shell::RunPullDown(const PullDown& menu) {
   toolkit_.OpenWindow(PullDownWindow({x1, kPullDownTop, x2, menu.y2}, menu.items));
   int16_t choice = 0;
   do {
-    choice = toolkit_.ChooseLine(choice);
+    choice = toolkit_.ChooseLine(choice, this);
     if (choice == kMenuHelp) {
       HelpScreen();
       choice = 0;

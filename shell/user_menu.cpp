@@ -56,7 +56,7 @@ void UserMenu::RunUserMenu(Shell& shell) {
 
   int16_t highlighted = 0;
   for (;;) {
-    int16_t result = toolkit.ChooseLine(highlighted);
+    int16_t result = toolkit.ChooseLine(highlighted, &shell);
     if (result == kMenuEscape) break;
     if (result == kMenuHelp) {
       shell.HelpScreen();

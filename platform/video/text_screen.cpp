@@ -157,6 +157,18 @@ void TextScreen::Pause(uint32_t pause_ms) {
   PollTermination();
 }
 
+bool TextScreen::ShowUserScreen() {
+  PollEvents();
+  Present();
+  if (!host_.ShowUserScreen()) return false;
+  // A key, or an event (Ctrl-Break, termination), brings the page back; the event
+  // is noticed once the page is there.
+  host_.WaitKey();
+  host_.HideUserScreen();
+  PollEvents();
+  return true;
+}
+
 void TextScreen::EraseLastEchoed() {
   if (cursor_x_ > area_.x1) {
     --cursor_x_;
