@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/dos/dos_version.h"
@@ -11,6 +12,7 @@
 #include "platform/dos/page_first_dos.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
+#include "platform/process/host_dos_runner.h"
 #include "platform/process/host_installed_program.h"
 #include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
@@ -65,7 +67,10 @@ void RunShell(ProgramServices& services) {
       [&signals = services.signals](const char* host_path) { signals.SetFileToRemove(host_path); });
   std::unique_ptr<HostLaunchLog> launch_log =
       HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
-  HostProcess process(environment, drives, &services.signals, launch_log.get());
+  std::optional<HostDosRunner> dos_runner =
+      HostDosRunner::FromSetting(std::getenv(kDosRunnerVariable));
+  HostProcess process(environment, drives, &services.signals, launch_log.get(),
+                      dos_runner ? &*dos_runner : nullptr);
   // What the shell writes before a file operation or a directory change is on the
   // terminal while it runs. The engine keeps the bare services: it works while the
   // terminal is handed over.

@@ -7,7 +7,8 @@
 // launch did, for PELMORIX_LOG).
 // Host adapters: host_process.h, host_vector_exchange.h, host_shell_presence.h,
 // host_foreground.h (the child's process group and the terminal's foreground),
-// host_launch_log.h, host_installed_program.h (a program beside the running one).
+// host_launch_log.h, host_installed_program.h (a program beside the running one),
+// host_dos_runner.h (the command that runs DOS programs, PELMORIX_DOS_RUNNER).
 // Doubles: platform/doubles/fake_process.h.
 
 #include <cstdint>
@@ -24,6 +25,12 @@ struct ChildStatus {
   int signal_number = 0;  // 0 when the child exited by itself
 };
 
+// What kept the last program from starting, where the host knows more than the DOS
+// error says: a DOS program (an MZ executable, a .COM or .BAT file) that the host
+// cannot execute itself, with no runner to hand it to, or whose runner could not be
+// started (the DOS error is then the runner's).
+enum class StartFailure { kNone, kDosProgram, kRunner };
+
 // DOS load and execute (function 4Bh, subfunction 0). The caller's memory may be
 // inaccessible while Execute runs: an implementation keeps what it needs on the
 // stack or in its own object, which lives outside the swap region.
@@ -37,6 +44,8 @@ class DosProcess {
   virtual DosError Execute(std::string_view program_path, std::string_view command_tail) = 0;
   // How the last child that ran ended.
   virtual ChildStatus LastChild() const = 0;
+  // Why the last Execute that failed failed, beyond its DOS error.
+  virtual StartFailure LastStartFailure() const { return StartFailure::kNone; }
   // The running program's own identity, which it can name to its children: on
   // DOS the segment of its PSP (function 62h), on the host its process id.
   virtual uint32_t ProcessId() const = 0;

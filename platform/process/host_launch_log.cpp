@@ -56,6 +56,7 @@ std::string Line(const LaunchRecord& record) {
   std::string line =
       std::string(stamp) + " pelmorix[" + std::to_string(getpid()) + "]: " + Quoted(record.program);
   if (!record.host_path.empty()) line += " found " + Quoted(record.host_path);
+  if (!record.runner.empty()) line += " through " + Quoted(record.runner);
   line += " in " + Quoted(record.directory) + ": ";
   if (record.result == DosError::kNone) {
     line += "ran, ";
