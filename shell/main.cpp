@@ -100,8 +100,8 @@ void RunShell(ProgramServices& services) {
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
   Placed<MenuFiles> menu_files =
       Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
-  LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
-                                 dos,      runtime,       *menu,   *saved_directory};
+  LaunchServices launch_services{*toolkit, arena->Heap(), *engine,          vectors, dos,
+                                 runtime,  *menu,         *saved_directory, process};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   ShellServices shell_services{*launcher, *menu, *editor,     *menu_files, *saved_directory,
                                dos,       dos,   environment, runtime};

@@ -38,9 +38,15 @@ ScriptedConsole& ScriptedConsole::BreakDuringPause() {
   return *this;
 }
 
+ScriptedConsole& ScriptedConsole::TypedAtTheWait() {
+  script_.push_back({Entry::Kind::kTypedAtTheWait, {}, 0});
+  return *this;
+}
+
 bool ScriptedConsole::RaiseEventsAtFront() {
   bool raised = false;
-  while (!script_.empty() && script_.front().kind != Entry::Kind::kKey) {
+  while (!script_.empty() && script_.front().kind != Entry::Kind::kKey &&
+         script_.front().kind != Entry::Kind::kTypedAtTheWait) {
     if (script_.front().kind != Entry::Kind::kSignal)
       runtime_.RaiseBreak();
     else
@@ -53,6 +59,7 @@ bool ScriptedConsole::RaiseEventsAtFront() {
 
 std::optional<KeyStroke> ScriptedConsole::WaitKey() {
   snapshots_.push_back({shown_, cursor_, now_ms_});
+  if (!script_.empty() && script_.front().kind == Entry::Kind::kTypedAtTheWait) script_.pop_front();
   if (RaiseEventsAtFront()) return std::nullopt;
   if (script_.empty()) throw ScriptExhausted{};
   KeyStroke key = script_.front().key;
@@ -62,7 +69,7 @@ std::optional<KeyStroke> ScriptedConsole::WaitKey() {
 
 bool ScriptedConsole::KeyWaiting() {
   RaiseEventsAtFront();
-  return !script_.empty();
+  return !script_.empty() && script_.front().kind != Entry::Kind::kTypedAtTheWait;
 }
 
 void ScriptedConsole::Sleep(uint32_t pause_ms) {
