@@ -112,9 +112,13 @@ void RunShell(ProgramServices& services) {
                         ProgramBesideSelf("scriblet")};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
+  RunsSelf runs_self = [&drives](std::string_view name) {
+    ProgramLookup program = FindProgram(drives.Table(), drives.Lookup(), name);
+    return program.error == DosError::kNone && IsRunningProgram(program.host_path);
+  };
   Placed<MenuActions> actions =
       Place<ShellActions>(*arena, runtime, *toolkit, shell_services, services.clock, HostDosVersion,
-                          std::move(notepad));
+                          std::move(notepad), std::move(runs_self));
   // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();

@@ -12,4 +12,8 @@ namespace pelmorix {
 // name cannot carry.
 std::string ProgramBesideSelf(std::string_view name);
 
+// Whether a host file is the running program's own executable (the same file,
+// through any link or name).
+bool IsRunningProgram(const std::string& host_path);
+
 }  // namespace pelmorix

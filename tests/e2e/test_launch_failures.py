@@ -1,6 +1,6 @@
-"""End-to-end tests of launches that cannot start and of DOS programs handed to a
-runner: the real pelmorix in tmux at 80 x 25, with programs, a DOS runner and files
-made by the test."""
+"""End-to-end tests of launches that cannot start, of DOS programs handed to a runner
+and of a command shell that is the shell itself: the real pelmorix in tmux at 80 x 25,
+with programs, a DOS runner and files made by the test."""
 
 import os
 import shutil
@@ -258,6 +258,24 @@ class DosRunnerTest(LaunchCase):
             lines = f.read().splitlines()
         os.remove(path)
         return lines
+
+
+class CommandShellTest(LaunchCase):
+    def test_a_login_shell_of_pelmorix_gives_way_to_bin_sh(self):
+        # Pelmorix as the login shell: SHELL names it, and COMSPEC is not set.
+        self.start(prelude="unset COMSPEC;", SHELL=os.path.realpath(SHELL))
+        self.tmux.keys("s")
+        before = self.tmux.wait_for(self.highlighted(52, 3))
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: "Type EXIT" in s.text(10))
+        # sh's prompt, # for root and $ for anyone else.
+        self.tmux.wait_for(lambda s: s.text(1)[:2] in ("# ", "$ "), timeout=6)
+        self.tmux.text_in('echo "$0" > "$OUT/shell.out"; exit')
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: cells(s) == cells(before), timeout=5)
+        with open(os.path.join(self.out, "shell.out")) as f:
+            self.assertEqual(f.read(), "/bin/sh\n")
+        self.assertTrue(self.log_lines()[0].startswith('"/bin/sh" found "/bin/sh"'))
 
 
 if __name__ == "__main__":
