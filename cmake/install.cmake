@@ -52,6 +52,9 @@ install(FILES README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/cha
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${examples_dir}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         USE_SOURCE_PERMISSIONS)
+# The DOS runner for Debian's dosbox, to be named in PELMORIX_DOS_RUNNER.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/dosbox-runner
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmorix)

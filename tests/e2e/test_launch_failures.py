@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_screen import TmuxScreen  # noqa: E402
 
 SHELL = None  # set from the command line
+DOSBOX_RUNNER = None  # the example runner for dosbox, from the command line
 
 # A DOS runner that writes down where it ran, its arguments one a line and the
 # drives it was given, and ends with a code of its own.
@@ -247,6 +248,26 @@ class DosRunnerTest(LaunchCase):
         self.launch_fails(before, "wcmodem.exe", "its DOS runner: not found")
         self.assertIn('through "/no/such/runner"', self.log_lines()[0])
 
+    def test_the_example_runner_hands_dosbox_the_drives_and_the_program(self):
+        # A stand-in for dosbox that writes down its arguments, one a line.
+        self.write("bin/dosbox", '#!/bin/sh\nprintf "%s\\n" "$@" > "$OUT/dosbox.out"\n', 0o755)
+        tools = os.path.join(self.work, "my tools")
+        self.write("my tools/GO.BAT", "@echo off\r\n", 0o644)
+        self.write("shell/pelmorix.dat", menu_file([("D:\\my tools", "go.bat", "/N:1  x",
+                                                     "Batch")]))
+        self.start(PELMORIX_DOS_RUNNER=DOSBOX_RUNNER, DISPLAY=":99",
+                   PATH=os.path.join(self.work, "bin") + ":/usr/bin:/bin",
+                   PELMORIX_DRIVES=f"D={self.work};E=/tmp")
+        self.tmux.keys("u")
+        before = self.tmux.wait_for(lambda s: s.text(3, 22, 41) == " 1 Batch            ")
+        self.tmux.keys("Enter")
+        path = os.path.join(self.out, "dosbox.out")
+        self.tmux.wait_for(lambda s: os.path.exists(path) and cells(s) == cells(before))
+        with open(path) as f:
+            self.assertEqual(f.read().splitlines(), [
+                "-c", f'mount c "{tools}"', "-c", f'mount D "{self.work}"', "-c", 'mount E "/tmp"',
+                "-c", "c:", "-c", "call GO.BAT /N:1 x", "-c", "exit"])
+
     def runner_out(self, timeout=5.0):
         path = os.path.join(self.out, "runner.out")
         deadline = time.monotonic() + timeout
@@ -280,4 +301,5 @@ class CommandShellTest(LaunchCase):
 
 if __name__ == "__main__":
     SHELL = sys.argv.pop(1)
+    DOSBOX_RUNNER = sys.argv.pop(1)
     unittest.main()

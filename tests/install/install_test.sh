@@ -19,7 +19,8 @@ files=(bin/pelmorix bin/scriblet share/man/man1/pelmorix.1.gz share/man/man1/scr
        share/doc/pelmorix/README.md share/doc/pelmorix/copyright share/doc/pelmorix/changelog.gz
        share/doc/pelmorix/examples/make-demo.sh share/doc/pelmorix/examples/demo/pelmorix.dat
        share/doc/pelmorix/examples/demo/pelmorix.edt share/doc/pelmorix/examples/demo/pelmorix.msg
-       share/doc/pelmorix/examples/demo/wcfile.exe share/doc/pelmorix/examples/demo/TOOLS/nodes.exe)
+       share/doc/pelmorix/examples/demo/wcfile.exe share/doc/pelmorix/examples/demo/TOOLS/nodes.exe
+       share/doc/pelmorix/examples/dosbox-runner)
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in "${files[@]}"; do
@@ -39,7 +40,9 @@ for program in pelmorix scriblet; do
   done
 done
 # The examples' programs stay runnable, the demo's data files are the programs' own.
-[ -x "$scratch/prefix/share/doc/pelmorix/examples/make-demo.sh" ] || fail "make-demo.sh is not executable"
+for example in make-demo.sh dosbox-runner; do
+  [ -x "$scratch/prefix/share/doc/pelmorix/examples/$example" ] || fail "$example is not executable"
+done
 [ "$(stat -c %s "$scratch/prefix/share/doc/pelmorix/examples/demo/pelmorix.dat")" -eq $((113 * 5)) ] ||
   fail "the sample pelmorix.dat does not hold four items"
 
