@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace pelmorix {
 
@@ -47,14 +48,18 @@ std::string Quoted(const std::string& text) {
   return quoted + "\"";
 }
 
-// The line written for a record, without its line end.
-std::string Line(const LaunchRecord& record) {
+// The time and the program that every line begins with.
+std::string Stamp(std::time_t at, const std::string& program) {
   char stamp[64] = "";
   struct tm local = {};
-  if (localtime_r(&record.started, &local) != nullptr)
+  if (localtime_r(&at, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
-  std::string line =
-      std::string(stamp) + " pelmorix[" + std::to_string(getpid()) + "]: " + Quoted(record.program);
+  return std::string(stamp) + " " + program + "[" + std::to_string(getpid()) + "]: ";
+}
+
+// The line written for a record, without its line end.
+std::string Line(const LaunchRecord& record, const std::string& program) {
+  std::string line = Stamp(record.started, program) + Quoted(record.program);
   if (!record.host_path.empty()) line += " found " + Quoted(record.host_path);
   line += " in " + Quoted(record.directory) + ": ";
   if (record.result == DosError::kNone) {
@@ -77,9 +82,24 @@ std::string Line(const LaunchRecord& record) {
   return line;
 }
 
+// The line of a lock wait given up, for example
+//   ... scriblet[812]: "pelmorix.msg" in "/srv/bbs": change given up after
+//   12.400 s waiting for its lock (another node is changing it)
+std::string LockLine(const LockWaitRecord& record, const std::string& program) {
+  char directory[PATH_MAX] = "";
+  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = '\0';
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f s",
+                std::chrono::duration<double>(record.waited).count());
+  return Stamp(std::time(nullptr), program) + Quoted(record.file) + " in " + Quoted(directory) +
+         ": change given up after " + seconds + " waiting for its lock (" +
+         (record.cause.empty() ? "another node is changing it" : Quoted(record.cause)) + ")";
+}
+
 }  // namespace
 
-std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting) {
+std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting,
+                                                          std::string program) {
   if (setting == nullptr || *setting == '\0') return nullptr;
   std::string path = setting;
   if (path.front() != '/') {
@@ -87,11 +107,18 @@ std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting) {
     if (getcwd(directory, sizeof directory) == nullptr) return nullptr;
     path = std::string(directory) + "/" + path;
   }
-  return std::make_unique<HostLaunchLog>(std::move(path));
+  return std::make_unique<HostLaunchLog>(std::move(path), std::move(program));
 }
 
 void HostLaunchLog::Record(const LaunchRecord& record) {
-  std::string line = Line(record) + "\n";
+  Append(Line(record, program_) + "\n");
+}
+
+void HostLaunchLog::RecordLockGivenUp(const LockWaitRecord& record) {
+  Append(LockLine(record, program_) + "\n");
+}
+
+void HostLaunchLog::Append(const std::string& line) {
   // Non-blocking, so that a FIFO of that name cannot hold the shell up; only a
   // plain file is written to.
   int fd =

@@ -29,15 +29,29 @@ class HostLaunchLog : public LaunchLog {
   // The log the setting names, or null when it is unset or empty. A relative
   // name is taken from the directory the program starts in, which later
   // launches change.
-  static std::unique_ptr<HostLaunchLog> FromSetting(const char* setting);
+  // `program` names the writer in each line: the notepad writes its lock waits
+  // to the shell's log.
+  static std::unique_ptr<HostLaunchLog> FromSetting(const char* setting,
+                                                    std::string program = "pelmorix");
 
-  explicit HostLaunchLog(std::string path) : path_(std::move(path)) {}
+  explicit HostLaunchLog(std::string path, std::string program = "pelmorix")
+      : path_(std::move(path)), program_(std::move(program)) {}
   void Record(const LaunchRecord& record) override;
+  // A line of its own, for example
+  //   2026-12-24 13:06:40 +0000 scriblet[815]: "pelmorix.msg" in "/srv/bbs":
+  //   change given up after 12.400 s waiting for its lock (another node is
+  //   changing it)
+  // with the cause, quoted, in place of the last words where the lock file could
+  // not be had.
+  void RecordLockGivenUp(const LockWaitRecord& record) override;
 
   const std::string& Path() const { return path_; }
 
  private:
+  void Append(const std::string& line);
+
   std::string path_;
+  std::string program_;
 };
 
 }  // namespace pelmorix

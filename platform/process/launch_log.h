@@ -21,13 +21,24 @@ struct LaunchRecord {
   std::chrono::steady_clock::duration duration{};
 };
 
+// A change of a shared data file that the operator gave up while waiting for
+// its lock: nothing of it was written.
+struct LockWaitRecord {
+  std::string file;   // the data file, as the program names it, in the current directory
+  std::string cause;  // why its lock could not be had; empty when another node held it
+  std::chrono::milliseconds waited{};
+};
+
 // Where load and execute notes every program it starts or fails to start, so
-// that a launch that ran nothing can be told apart from one that ran and ended.
-// Recording never fails the launch.
+// that a launch that ran nothing can be told apart from one that ran and ended;
+// and where a change given up for another node's lock is noted, so that a note
+// or item that is missing later can be explained. Recording never fails the
+// launch or the program.
 class LaunchLog {
  public:
   virtual ~LaunchLog() = default;
   virtual void Record(const LaunchRecord& record) = 0;
+  virtual void RecordLockGivenUp(const LockWaitRecord& record) = 0;
 };
 
 }  // namespace pelmorix

@@ -234,7 +234,8 @@ TEST(MessageFile, DeleteWithYRemovesTheFileAnyOtherKeyCancels) {
 
 // A second notepad on the same directory, with its own file services.
 struct OtherNotepad {
-  explicit OtherNotepad(NotepadRig& rig) : messages(files, rig.runtime, rig.screen) {}
+  explicit OtherNotepad(NotepadRig& rig)
+      : messages(files, rig.runtime, rig.screen, rig.lock_wait) {}
   HostDrives drives{""};
   HostFiles files{drives, [] { return false; }};
   MessageFile messages;
