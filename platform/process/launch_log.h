@@ -24,8 +24,8 @@ struct LaunchRecord {
 // A change of a shared data file that the operator gave up while waiting for
 // its lock: nothing of it was written.
 struct LockWaitRecord {
-  std::string file;   // the data file, as the program names it, in the current directory
-  std::string cause;  // why its lock could not be had; empty when another node held it
+  std::string file;     // the data file, as the program names it, in the current directory
+  std::string cause{};  // why its lock could not be had; empty when another node held it
   std::chrono::milliseconds waited{};
 };
 

@@ -89,6 +89,34 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A change given up for another node's lock: the writer, the file in the
+// current directory, how long it waited and why, each on a line of its own,
+// appended beside the launches.
+TEST(LaunchLog, ALockWaitGivenUpSaysWhichFileAndWhy) {
+  LogRig rig;
+  HostLaunchLog log(rig.dir / "launch.log", "scriblet");
+  const std::string stamp = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} scriblet\[)" +
+                            std::to_string(getpid()) + R"(\]: "pelmorix.msg" in ")" +
+                            rig.dir.Path() + R"(": change given up after )";
+  struct Row {
+    LockWaitRecord record;
+    std::string rest;
+  } rows[] = {
+      {{.file = "pelmorix.msg", .waited = std::chrono::milliseconds(12400)},
+       R"(12\.400 s waiting for its lock \(another node is changing it\)$)"},
+      {{.file = "pelmorix.msg",
+        .cause = ".pelmorix.msg.lock is a directory, not a file",
+        .waited = std::chrono::milliseconds(1020)},
+       R"(1\.020 s waiting for its lock \("\.pelmorix\.msg\.lock is a directory, not a file"\)$)"},
+  };
+  for (const Row& row : rows) log.RecordLockGivenUp(row.record);
+  std::vector<std::string> lines = Lines(rig.dir.Read("launch.log"));
+  ASSERT_EQ(lines.size(), std::size(rows));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_search(lines[i], std::regex(stamp + rows[i].rest))) << lines[i];
+  }
+}
+
 TEST(LaunchLog, SettingAndAFileThatIsNoPlainFile) {
   LogRig rig;
   EXPECT_EQ(HostLaunchLog::FromSetting(nullptr), nullptr);
