@@ -6,13 +6,15 @@
 // clock.h, dos_environment.h, dos_version.h; plain logic in
 // dos_names.h (name resolution), pascal_file.h (the run-time's file variables)
 // and short_string.h (length-prefixed fields of the data files); update_lock.h
-// (a data file's lock held for one change), page_first_dos.h (the page shown
-// before each call).
+// (a data file's lock held for one change) and lock_wait.h (what a change does
+// while another node holds it), page_first_dos.h (the page shown before each
+// call).
 // Host adapters: host_files.h, host_drives.h, host_errno.h, host_clock.h,
 // host_dos_environment.h, host_dos_version.cpp, host_locks.h (record locks and
 // unpredictable temporary names), host_path_safety.h (links and file kinds a
 // shared directory may hold).
-// Doubles: platform/doubles/faulty_files.h, platform/doubles/virtual_clock.h.
+// Doubles: platform/doubles/faulty_files.h, platform/doubles/virtual_clock.h,
+// platform/doubles/counting_lock_wait.h.
 
 #include <cstddef>
 #include <cstdint>
