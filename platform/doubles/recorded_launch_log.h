@@ -14,16 +14,16 @@ class RecordedLaunchLog : public LaunchLog {
   void Record(const LaunchRecord& record) override;
   // "CHILD.EXE: no swap space"
   void Refused(std::string_view program, std::string_view reason) override;
-  void Event(std::string_view what) override;
+  void RecordLockGivenUp(const LockWaitRecord& record) override;
 
   const std::vector<LaunchRecord>& Records() const { return records_; }
   const std::vector<std::string>& Refusals() const { return refusals_; }
-  const std::vector<std::string>& Events() const { return events_; }
+  const std::vector<LockWaitRecord>& GivenUp() const { return given_up_; }
 
  private:
   std::vector<LaunchRecord> records_;
   std::vector<std::string> refusals_;
-  std::vector<std::string> events_;
+  std::vector<LockWaitRecord> given_up_;
 };
 
 }  // namespace pelmorix
