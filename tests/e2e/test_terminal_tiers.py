@@ -3,6 +3,7 @@ terminal (bytes read back), the built-in ANSI-BBS description, the Esc waits, th
 monochrome look, the too-small notice and rep turned off; both programs."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,6 +16,8 @@ from pty_session import PtySession  # noqa: E402
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = SCRIBLET = PROBE = None  # set from the command line
+# Runs its arguments under mosh on this machine: a server and a client over UDP.
+MOSH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "under_mosh.sh")
 
 SHADE_ROW = b"\xb0" * 80
 TITLE_TOP = b"\xc9" + b"\xcd" * 71 + b"\xbb"  # the title window's double frame
@@ -354,8 +357,8 @@ class SizeAndRepeatTest(Scratch):
                 self.assertEqual(screen.exit_code(), 255)
                 screen.close()
 
-    def first_paint(self, env, program=None):
-        session = self.pty(program or PELMORIX, env)
+    def first_paint(self, env, program=None, cursor_report=None):
+        session = self.pty(program or PELMORIX, env, cursor_report=cursor_report)
         utf8_top = TITLE_TOP.decode("cp437").encode()
         if program:
             painted = session.read_until(lambda b: b"Note Pad Menu" in b, timeout=5)
@@ -365,26 +368,91 @@ class SizeAndRepeatTest(Scratch):
         session.exit_code()
         return painted
 
-    def test_rep_off_by_setting_and_by_the_terminfo_recipe(self):
+    def test_rep_where_the_terminal_shows_it_does_it_or_where_asked(self):
         rep = rb"\x1b\[[0-9]+b"
-        self.assertRegex(self.first_paint({"TERM": "xterm-256color"}), rep)
-        self.assertNotRegex(self.first_paint({"TERM": "xterm-256color", "PELMORIX_REP": "off"}), rep)
-        open(os.path.join(self.work, "SWAP.$$$"), "w").close()
-        notepad = {"TERM": "xterm-256color"}
-        self.assertRegex(self.first_paint(notepad, SCRIBLET), rep)
-        self.assertNotRegex(self.first_paint(dict(notepad, PELMORIX_REP="off"), SCRIBLET), rep)
-        # Debian's ansi entry lists rep, which ANSI.SYS never had: used only when asked for.
-        self.assertNotRegex(self.first_paint({"TERM": "ansi"}), rep)
-        self.assertRegex(self.first_paint({"TERM": "ansi", "PELMORIX_REP": "on"}), rep)
+        probe = b"\x1b[2;1H \x1b[5b\x1b[6n"
+        does, ignores, prints = b"\x1b[2;7R", b"\x1b[2;2R", b"\x1b[2;5R"
+        # The notepad runs only under the shell, which it knows by the swap file.
+        swap = os.path.join(self.work, "SWAP.$$$")
+        xterm = {"TERM": "xterm-256color"}
+        cases = [
+            # TERM, setting, the terminal's answer to the probe, probed, rep used.
+            (PELMORIX, xterm, does, True, True),
+            (PELMORIX, xterm, ignores, True, False),
+            (PELMORIX, xterm, prints, True, False),
+            (PELMORIX, xterm, None, True, False),  # no answer: none after a short wait
+            (SCRIBLET, xterm, does, True, True),
+            (SCRIBLET, xterm, ignores, True, False),
+            (PELMORIX, dict(xterm, PELMORIX_REP="off"), does, False, False),
+            (PELMORIX, dict(xterm, PELMORIX_REP="on"), ignores, False, True),
+            (SCRIBLET, dict(xterm, PELMORIX_REP="off"), does, False, False),
+            # Debian's ansi entry lists rep, which ANSI.SYS never had: used only when asked for.
+            (PELMORIX, {"TERM": "ansi"}, does, False, False),
+            (PELMORIX, {"TERM": "ansi", "PELMORIX_REP": "on"}, None, False, True),
+            # tmux-256color lists no rep: nothing to ask.
+            (PELMORIX, {"TERM": "tmux-256color"}, does, False, False),
+        ]
+        for program, env, answer, probed, used in cases:
+            with self.subTest(program=os.path.basename(program), env=env, answer=answer):
+                if program == SCRIBLET:
+                    open(swap, "w").close()
+                elif os.path.exists(swap):
+                    os.remove(swap)
+                painted = self.first_paint(env, None if program == PELMORIX else program, answer)
+                self.assertEqual(probe in painted, probed)
+                # The probe goes out on the alternate screen, before the first paint.
+                if probed:
+                    self.assertLess(painted.index(b"\x1b[?1049h"), painted.index(probe))
+                self.assertEqual(re.search(rep, painted.replace(probe, b"")) is not None, used)
         # The README's recipe: an entry of one's own without rep.
         source = os.path.join(self.work, "xterm-norep.src")
         with open(source, "w") as f:
             f.write("xterm-norep|xterm-256color without rep,\n\trep@, use=xterm-256color,\n")
         terminfo = os.path.join(self.work, "terminfo")
         subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, capture_output=True)
-        painted = self.first_paint({"TERM": "xterm-norep", "TERMINFO": terminfo})
+        painted = self.first_paint({"TERM": "xterm-norep", "TERMINFO": terminfo}, cursor_report=does)
         self.assertNotRegex(painted, rep)
         self.assertIn(b"\x1b[?1049h", painted)
+
+    def test_keys_typed_during_the_probe_are_kept(self):
+        shell = self.pty(PELMORIX, {"TERM": "xterm-256color"}, cursor_report=b"q\x1b[2;7R")
+        # The q comes with the answer, as if typed at once: the title is cut short
+        # and the quit question (or the end) follows.
+        shell.read_until(lambda b: b"\x1b[6n" in b)
+        self.assertEqual(shell.exit_code(timeout=10), 0)
+
+    def bar_and_status(self, command, env=None):
+        screen = self.tmux(command, env=env)
+        screen.wait_for(bar_ready, timeout=15)
+        page = screen.settle(quiet=0.4)
+        # Quit, so that screen and mosh-server end with the shell.
+        screen.keys("q")
+        self.assertEqual(screen.exit_code(timeout=15), 0)
+        return page.text(1), page.text(25)
+
+    def test_the_page_is_right_under_terminals_that_announce_rep_and_ignore_it(self):
+        bar = "      Wc-Utils      UserMenu      Editor        System        Quit              "
+        wrappers = [("tmux, TERM=xterm-256color", None)]
+        if shutil.which("screen"):
+            screenrc = os.path.join(self.work, "screenrc")
+            with open(screenrc, "w") as f:
+                f.write("autodetach off\nstartup_message off\n")
+            wrappers.append(("GNU screen -T xterm-256color",
+                             ["screen", "-c", screenrc, "-T", "xterm-256color"]))
+        if shutil.which("mosh-server") and shutil.which("mosh-client"):
+            wrappers.append(("mosh", [MOSH]))
+        for name, wrapper in wrappers:
+            with self.subTest(terminal=name):
+                if wrapper is None:
+                    top, bottom = self.bar_and_status(PELMORIX, {"TERM": "xterm-256color"})
+                else:
+                    command = os.path.join(self.work, "under.sh")
+                    with open(command, "w") as f:
+                        f.write("#!/bin/sh\nexec " + " ".join(wrapper) + " " + PELMORIX + "\n")
+                    os.chmod(command, 0o755)
+                    top, bottom = self.bar_and_status(command)
+                self.assertEqual(top, bar)
+                self.assertRegex(bottom, r"^  F1 = Help ║ {53}║ Esc = exit  $")
 
 
 if __name__ == "__main__":
