@@ -338,12 +338,16 @@ TerminalCodes CursesConsole::ReadCodes() const {
   int colours = terminal_.Number("colors");
   // NO_COLOR asks for the monochrome look whatever the terminal can do.
   bool monochrome = settings_.monochrome || setaf == nullptr || setab == nullptr;
-  codes.colours = monochrome ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  bool direct = terminal_.Flag("RGB") || colours >= (1 << 24);
   ColourSpace space = ChooseColourSpace(
       settings_.palette,
       {.colours = colours,
-       .direct = terminal_.Flag("RGB"),
+       .direct = direct,
        .sgr_colours = !monochrome && WithoutPadding(tiparm(setaf, 1)).starts_with("\x1b[")});
+  // A direct-colour entry's setaf takes only 0-7 as palette colours, larger
+  // numbers as RGB values: its own palette is one of 8 colours.
+  if (direct && space == ColourSpace::kTerminal) colours = std::min(colours, 8);
+  codes.colours = monochrome ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
   if (codes.colours > 0 && space != ColourSpace::kTerminal) {
     // The PC's RGB values, so that the page looks the same whatever palette the
     // terminal has been given.

@@ -339,6 +339,40 @@ class MonochromeTest(Scratch):
         self.assertEqual(pad.exit_code(), 1)
 
 
+class PaletteTest(Scratch):
+    def test_the_pc_colours_exactly_where_the_terminal_has_256_or_direct_colour(self):
+        # The highlighted bar item (white on light grey), a pull-down's shadow
+        # (light grey on black over the white shade) and the shade beside it,
+        # as the SGR codes tmux recorded: fg, bg and bold of each.
+        cases = [
+            ("tmux-256color", {}, [("38;5;231", "48;5;248", False), ("38;5;248", "48;5;16", False),
+                                   ("38;5;231", "48;5;16", False)]),
+            ("xterm-256color", {"PELMORIX_REP": "off"},
+             [("38;5;231", "48;5;248", False), ("38;5;248", "48;5;16", False),
+              ("38;5;231", "48;5;16", False)]),
+            ("xterm-direct", {}, [("38;2;255;255;255", "48;2;170;170;170", False),
+                                  ("38;2;170;170;170", "48;2;0;0;0", False),
+                                  ("38;2;255;255;255", "48;2;0;0;0", False)]),
+            ("tmux-256color", {"PELMORIX_PALETTE": "terminal"},
+             [("97", "47", False), ("37", "40", False), ("97", "40", False)]),
+            # A direct-colour entry names only 8 palette colours: bold for the bright.
+            ("xterm-direct", {"PELMORIX_PALETTE": "Terminal"},
+             [("37", "47", True), ("37", "40", False), ("37", "40", True)]),
+            # 8 colours: the base colours and bold, as before.
+            ("xterm", {}, [("37", "47", True), ("37", "40", False), ("37", "40", True)]),
+        ]
+        for term, env, expected in cases:
+            with self.subTest(term=term, env=env):
+                screen = self.tmux(PELMORIX, env=env, term=term)
+                screen.wait_for(lambda s: bar_ready(s) and s.cell(8, 1).bg == 7, timeout=15)
+                screen.keys("Enter")
+                page = screen.wait_for(lambda s: "Makewild" in s.text(3))
+                cells = [page.cell(8, 1), page.cell(24, 3), page.cell(25, 3)]
+                self.assertEqual([c.ch for c in cells], ["c", "\u2591", "\u2591"])
+                self.assertEqual([(c.fg_code, c.bg_code, c.bold) for c in cells], expected)
+                screen.close()
+
+
 class SizeAndRepeatTest(Scratch):
     def test_80_by_24_gets_a_notice_with_both_sizes_then_the_page(self):
         for program in (PELMORIX, SCRIBLET):
