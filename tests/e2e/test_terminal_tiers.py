@@ -172,6 +172,47 @@ class AnsiBbsTest(Scratch):
         shell.send(b"\r")
         self.assertEqual(shell.exit_code(), 0)
 
+    def test_children_know_the_bbs_types_from_the_shipped_descriptions(self):
+        # The build's compiled ansi-bbs and syncterm, as scripts/run.sh and the
+        # package make them known; a utility that asks terminfo about its terminal.
+        terminfo = os.path.join(os.path.dirname(os.path.dirname(PELMORIX)), "terminfo")
+        child = os.path.join(self.work, "makewild.exe")
+        with open(child, "w") as f:
+            f.write('#!/bin/sh\n{ tput clear >/dev/null; echo "tput $?"; infocmp -1 -x; }'
+                    ' > child.txt 2>&1\n')
+        os.chmod(child, 0o755)
+        report = os.path.join(self.work, "child.txt")
+
+        def reported():
+            if not os.path.exists(report):
+                return ""
+            with open(report) as f:
+                return f.read()
+
+        for term in ("ansi-bbs", "syncterm"):
+            with self.subTest(term=term):
+                if os.path.exists(report):
+                    os.remove(report)
+                env = {"PELMORIX_CHARSET": "utf-8", "TERMINFO_DIRS": terminfo + ":"}
+                shell = self.tmux(PELMORIX, env=env, term=term)
+                shell.wait_for(bar_ready, timeout=10)
+                shell.keys("Enter")
+                shell.wait_for(lambda s: s.cell(8, 3).bg == 2)
+                shell.keys("Enter")
+                deadline = time.monotonic() + 10
+                while "kpp=" not in reported():
+                    self.assertLess(time.monotonic(), deadline, "the child never reported")
+                    time.sleep(0.05)
+                time.sleep(0.3)
+                lines = [line.strip() for line in reported().splitlines()]
+                self.assertEqual(lines[0], "tput 0")
+                self.assertIn(f"from file: {terminfo}/{term[0]}/{term}", lines[1])
+                for capability in ("clear=\\E[2J\\E[H,", "cup=\\E[%i%p1%d;%p2%dH,", "colors#8,",
+                                   "kend=\\E[K,", "el=\\E[K,"):
+                    self.assertIn(capability, lines)
+                self.assertNotIn("smcup=\\E[?1049h,", lines)
+                shell.close()
+
     def test_both_programs_on_the_ansi_bbs_description_in_tmux(self):
         # tmux shows UTF-8, so the page goes out as UTF-8; the sequences are ANSI-BBS's.
         env = {"PELMORIX_CHARSET": "utf-8"}

@@ -19,7 +19,8 @@ files=(bin/pelmorix bin/scriblet share/man/man1/pelmorix.1.gz share/man/man1/scr
        share/doc/pelmorix/README.md share/doc/pelmorix/copyright share/doc/pelmorix/changelog.gz
        share/doc/pelmorix/examples/make-demo.sh share/doc/pelmorix/examples/demo/pelmorix.dat
        share/doc/pelmorix/examples/demo/pelmorix.edt share/doc/pelmorix/examples/demo/pelmorix.msg
-       share/doc/pelmorix/examples/demo/wcfile.exe share/doc/pelmorix/examples/demo/TOOLS/nodes.exe)
+       share/doc/pelmorix/examples/demo/wcfile.exe share/doc/pelmorix/examples/demo/TOOLS/nodes.exe
+       share/terminfo/a/ansi-bbs share/terminfo/s/syncterm)
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in "${files[@]}"; do
@@ -37,6 +38,11 @@ for program in pelmorix scriblet; do
   for section in OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
     grep -qx "\.SH \"\?$section\"\?" <<<"$source" || fail "$program.1 has no $section section"
   done
+done
+# The terminal descriptions read back as the ones the programs carry.
+for term in ansi-bbs syncterm; do
+  description=$(infocmp -1 -A "$scratch/prefix/share/terminfo" "$term") || fail "infocmp cannot read the installed $term"
+  grep -qxF $'\tcup=\\E[%i%p1%d;%p2%dH,' <<<"$description" || fail "the installed $term has no ANSI cursor addressing"
 done
 # The examples' programs stay runnable, the demo's data files are the programs' own.
 [ -x "$scratch/prefix/share/doc/pelmorix/examples/make-demo.sh" ] || fail "make-demo.sh is not executable"

@@ -2,6 +2,7 @@
 // ANSI-BBS description, the Esc waits and the monochrome look.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 // Last, for term.h defines names such as columns as macros.
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace pelmorix {
 namespace {
@@ -146,7 +148,7 @@ TEST(AnsiBbsTerminalTest, OnlyTheBbsClientsNamesGetIt) {
 
 TEST(AnsiBbsTerminalTest, DescriptionFormatsAndDecodesAsTerminfo) {
   const BuiltInTerminal& bbs = *BuiltInTerminalFor("syncterm");
-  EXPECT_EQ(bbs.colours, 8);
+  EXPECT_EQ(bbs.Number("colors"), 8);
   EXPECT_TRUE(bbs.auto_margins);
   // No alternate screen, no line drawing, no repeat: such clients have none.
   for (const char* absent : {"smcup", "rmcup", "acsc", "smacs", "rep", "hpa", "csr"})
@@ -174,6 +176,37 @@ TEST(AnsiBbsTerminalTest, DescriptionFormatsAndDecodesAsTerminfo) {
     decoder.Timeout(got);
     EXPECT_EQ(got, std::vector<KeyStroke>{c.key}) << c.bytes.substr(1);
   }
+}
+
+// Every capability of the shipped description, compiled by tic, is the built-in
+// one's, and the built-in one has no other: the programs and their children see
+// the same terminal.
+TEST(AnsiBbsTerminalTest, BuiltInIsTheShippedDescription) {
+  const BuiltInTerminal& bbs = *BuiltInTerminalFor("ansi-bbs");
+  ASSERT_EQ(setenv("TERMINFO", PELMORIX_TERMINFO_DIR, 1), 0);
+  for (const char* type : {"ansi-bbs", "syncterm"}) {
+    int status = 0;
+    ASSERT_EQ(setupterm(type, STDOUT_FILENO, &status), OK) << type;
+    std::size_t strings = 0;
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+      char* value = tigetstr(strnames[i]);
+      bool present = value != nullptr && value != reinterpret_cast<char*>(-1);
+      const char* built_in = bbs.String(strnames[i]);
+      EXPECT_EQ(present ? std::string(value) : "(none)", built_in ? built_in : "(none)")
+          << type << " " << strnames[i];
+      strings += present ? 1 : 0;
+    }
+    EXPECT_EQ(strings, bbs.strings.size()) << type;
+    for (int i = 0; numnames[i] != nullptr; ++i)
+      EXPECT_EQ(tigetnum(numnames[i]), bbs.Number(numnames[i])) << type << " " << numnames[i];
+    for (int i = 0; boolnames[i] != nullptr; ++i) {
+      std::string name = boolnames[i];
+      bool built_in = (name == "am" && bbs.auto_margins) || (name == "xenl" && bbs.newline_glitch);
+      EXPECT_EQ(tigetflag(boolnames[i]) > 0, built_in) << type << " " << name;
+    }
+    del_curterm(cur_term);
+  }
+  unsetenv("TERMINFO");
 }
 
 TEST(TerminalSettingsTest, EscDelayGivesBothWaits) {
