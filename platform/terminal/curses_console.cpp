@@ -226,7 +226,9 @@ bool CursesConsole::RepeatWorks() {
   int64_t deadline_ms = NowMs() + kRepeatProbeMs;
   for (int64_t left_ms = kRepeatProbeMs; !report && left_ms > 0; left_ms = deadline_ms - NowMs()) {
     pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left_ms)) <= 0 || !(fd.revents & POLLIN)) continue;
+    if (poll(&fd, 1, static_cast<int>(left_ms)) <= 0) continue;  // a signal, or time is up
+    // A hung-up terminal answers nothing; the key loop notices it is gone.
+    if (!(fd.revents & POLLIN)) break;
     char buffer[256];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got <= 0) break;
