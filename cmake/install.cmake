@@ -23,6 +23,10 @@ set(PELMORIX_MAINTAINER "Pelmorix team <team@pelmorix.invalid>" CACHE STRING
 # Both programs in one directory: the shell finds the notepad beside itself.
 install(TARGETS pelmorix scriblet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The compiled descriptions of ansi-bbs and syncterm (platform/terminal), where
+# the system's own are, so that every program started under those types knows them.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/terminfo/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/terminfo)
+
 # Manual pages and the changelog go in compressed, as Debian has them.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(doc_dir ${PROJECT_BINARY_DIR}/doc)

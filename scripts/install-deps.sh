@@ -12,7 +12,7 @@ run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev python
 # and shell checks.
 test_packages=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev ncurses-term lintian
                luit clang-format clang-tidy shellcheck git
-               locales)
+               locales screen mosh)
 
 usage() {
   echo "usage: $(basename "$0") [run | test] | --print run | test" >&2

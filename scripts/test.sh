@@ -79,8 +79,9 @@ if step "ASan+UBSan build" "$top/scripts/build.sh" "$top/build-asan" -DPELMORIX_
 fi
 
 # --- Fuzzing -----------------------------------------------------------------
-# The key decoder, line input, host names and the command line under libFuzzer,
-# built with clang into build-fuzz, a bounded run each from the seed corpus; new inputs go to a scratch directory.
+# The key decoder, line input, host names, the command line and the terminal's
+# cursor report under libFuzzer, built with clang into build-fuzz, a bounded run
+# each from the seed corpus; new inputs go to a scratch directory.
 # The three data-file readers follow, each reading its input as a file in a scratch
 # directory of its own. Each run is one test.
 # shellcheck disable=SC2317  # called through step
@@ -100,7 +101,8 @@ fuzz_run() {
 if step "fuzz build" env CXX=clang++ "$top/scripts/build.sh" "$top/build-fuzz" -DPELMORIX_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"; then
-  for target in key_decoder line_input name_encoding command_line menu_file editor_file note_file; do
+  for target in key_decoder line_input name_encoding command_line cursor_report menu_file \
+    editor_file note_file; do
     step "fuzz $target" fuzz_run "$target" || true
   done
 fi

@@ -21,6 +21,7 @@
 
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/charset_tier.h"
+#include "platform/terminal/cursor_report.h"
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
@@ -39,6 +40,9 @@ int64_t NowMs() {
 // How long a terminal may take nothing, once the program is ending, before it
 // counts as stuck.
 constexpr int kStuckMs = 500;
+
+// How long the terminal has to answer the rep probe at start-up.
+constexpr int kRepeatProbeMs = 300;
 
 // The terminal on standard output opened once more, non-blocking, or -1. A file
 // description of the program's own: making standard output non-blocking would
@@ -135,6 +139,7 @@ bool CursesConsole::Start(std::string& error) {
       .no_color = std::getenv("NO_COLOR"),
       .escdelay = std::getenv("ESCDELAY"),
       .repeat = std::getenv("PELMORIX_REP"),
+      .palette = std::getenv("PELMORIX_PALETTE"),
       .codeset = codeset,
   });
   if (!terminal_.Load(error)) return false;
@@ -169,17 +174,65 @@ bool CursesConsole::Start(std::string& error) {
     }
   }
   decoder_ = KeyDecoder(TerminalKeys(), typed_utf8 ? nullptr : &single_byte);
-  writer_.emplace(ReadCodes(), ChooseGlyphs());
-  FollowSize();
-  // The alternate screen and the line-drawing set go out with the first paint.
-  output_ = Text("smcup") + Text("enacs");
   out_fd_ = OpenOwnOutput();
   // What a fault's handler sends, having no writer to ask: plain colours, the
   // line-drawing set off, the cursor shown, the main screen.
   signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO,
                               Text("sgr0") + Text("rmacs") + Text("cnorm") + Text("rmcup"),
                               startup_termios_);
+  // The alternate screen goes out first, with the rep probe, which writes there,
+  // or else with the first paint; the line-drawing set with the first paint.
+  output_ = Text("smcup");
+  repeat_works_ = RepeatWorks();
+  writer_.emplace(ReadCodes(), ChooseGlyphs());
+  FollowSize();
+  output_ += Text("enacs");
   return true;
+}
+
+bool CursesConsole::RepeatWorks() {
+  const char* rep = Capability("rep");
+  if (rep == nullptr || settings_.repeat == RepeatUse::kNever) return false;
+  if (settings_.repeat == RepeatUse::kAlways) return true;
+  // Some terminals announce a type whose entry lists rep and ignore it (mosh,
+  // GNU screen under an xterm TERM). Asked: a blank at the start of the second
+  // row, rep for five more, and where the cursor is. Column 7 means it repeated;
+  // column 2, that it ignored the sequence; 5, that it printed it as text. The
+  // page's first paint clears what the probe wrote. A terminal that does not
+  // answer in time goes without rep: the page is right there either way.
+  std::string ask = Text("u7");
+  const char* cup = Capability("cup");
+  if (ask.empty() && cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0) ask = "\x1b[6n";
+  if (ask.empty()) return false;
+  constexpr int kProbeRow = 2;  // not 1, whose report ESC [ 1 ; 3 R is also a key
+  constexpr int kRepeated = 5;
+  output_ += WithoutPadding(tiparm(Capability("cup"), kProbeRow - 1, 0)) +
+             WithoutPadding(tiparm(rep, ' ', 1 + kRepeated)) + ask;
+  Send(output_);
+  std::string answer;
+  std::optional<CursorReport> report;
+  int64_t deadline_ms = NowMs() + kRepeatProbeMs;
+  for (int64_t left_ms = kRepeatProbeMs; !report && left_ms > 0; left_ms = deadline_ms - NowMs()) {
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left_ms)) <= 0) continue;  // a signal, or time is up
+    // A hung-up terminal answers nothing; the key loop notices it is gone.
+    if (!(fd.revents & POLLIN)) break;
+    char buffer[256];
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+    report = FindCursorReport(answer, kProbeRow);
+  }
+  // Keys typed meanwhile are kept; a report that comes too late is dropped by the
+  // key decoder as a sequence that is no key.
+  if (report) answer.erase(report->begin, report->end - report->begin);
+  if (!answer.empty()) {
+    std::vector<KeyStroke> keys;
+    decoder_.Feed(answer, keys);
+    last_byte_ms_ = NowMs();
+    Enqueue(keys, KeyboardBuffer::kMaxKeysAtOnce);
+  }
+  return report && report->column == 2 + kRepeated;
 }
 
 void CursesConsole::Shutdown() {
@@ -262,8 +315,7 @@ TerminalCodes CursesConsole::ReadCodes() const {
       return WithoutPadding(tiparm(format.c_str(), count));
     };
   }
-  // The sysop turns rep off for terminals that list it but do not do it.
-  if (const char* rep = Capability("rep"); rep != nullptr && settings_.repeat) {
+  if (const char* rep = Capability("rep"); rep != nullptr && repeat_works_) {
     // rep writes its character and repeats it; what it sends after the character
     // repeats whatever character was written last.
     codes.repeat = [format = std::string(rep)](int count) {
@@ -276,8 +328,22 @@ TerminalCodes CursesConsole::ReadCodes() const {
   int colours = terminal_.Number("colors");
   // NO_COLOR asks for the monochrome look whatever the terminal can do.
   bool monochrome = settings_.monochrome || setaf == nullptr || setab == nullptr;
+  bool direct = terminal_.Flag("RGB") || colours >= (1 << 24);
+  ColourSpace space = ChooseColourSpace(
+      settings_.palette,
+      {.colours = colours,
+       .direct = direct,
+       .sgr_colours = !monochrome && WithoutPadding(tiparm(setaf, 1)).starts_with("\x1b[")});
+  // A direct-colour entry's setaf takes only 0-7 as palette colours, larger
+  // numbers as RGB values: its own palette is one of 8 colours.
+  if (direct && space == ColourSpace::kTerminal) colours = std::min(colours, 8);
   codes.colours = monochrome ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
-  if (codes.colours > 0) {
+  if (codes.colours > 0 && space != ColourSpace::kTerminal) {
+    // The PC's RGB values, so that the page looks the same whatever palette the
+    // terminal has been given.
+    codes.foreground = [space](int colour) { return PcColourSgr(colour, false, space); };
+    codes.background = [space](int colour) { return PcColourSgr(colour, true, space); };
+  } else if (codes.colours > 0) {
     codes.foreground = [format = std::string(setaf)](int colour) {
       return WithoutPadding(tiparm(format.c_str(), colour));
     };

@@ -80,6 +80,9 @@ class CursesConsole : public ConsoleHost {
   std::vector<KeySequence> TerminalKeys() const;
   GlyphTable ChooseGlyphs() const;
   TerminalCodes ReadCodes() const;
+  // Whether rep is used: as the sysop set it, or, where the terminal lists it,
+  // whether it does it, asked at start-up. Keys typed meanwhile are kept.
+  bool RepeatWorks();
   void Draw();
   // Writes all of out to the terminal and empties it. Once the program is ending
   // or asked to end, a terminal that takes nothing for a while is given up on:
@@ -116,7 +119,8 @@ class CursesConsole : public ConsoleHost {
   bool released_ = false;
   CursesTerminal terminal_;
   TerminalSettings settings_;
-  bool locale_utf8_ = true;  // the locale's own characters are UTF-8
+  bool locale_utf8_ = true;    // the locale's own characters are UTF-8
+  bool repeat_works_ = false;  // the terminal's rep is used
   bool input_closed_ = false;
   // The terminal opened once more for the program's output alone, without waiting,
   // so that a write never blocks where a signal could not end it; standard output

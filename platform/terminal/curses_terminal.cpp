@@ -47,7 +47,7 @@ const char* CursesTerminal::String(const char* name) const {
 }
 
 int CursesTerminal::Number(const char* name) const {
-  if (built_in_ != nullptr) return std::string_view(name) == "colors" ? built_in_->colours : -1;
+  if (built_in_ != nullptr) return built_in_->Number(name);
   return terminfo_ ? tigetnum(const_cast<char*>(name)) : -1;
 }
 

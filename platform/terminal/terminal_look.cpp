@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_look.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/video/cp437.h"
 
@@ -83,6 +84,56 @@ TerminalLook LookOf(uint8_t attr, int colours) {
     look.bold = (foreground & 8) != 0;
   }
   return look;
+}
+
+Rgb PcRgb(int ansi_colour) {
+  // Each channel is 0, 0xAA or, with intensity, 0x55 more; brown is dark yellow
+  // with its green halved, as the CGA monitor and every later card draw it.
+  static constexpr Rgb kColours[] = {
+      {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
+      {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
+      {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
+      {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+  };
+  return kColours[ansi_colour & 15];
+}
+
+int Nearest256(Rgb rgb) {
+  // The cube's six levels per channel, and the grey ramp's 24 steps of 10 from 8.
+  static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+  auto distance = [rgb](int red, int green, int blue) {
+    int r = red - rgb.red, g = green - rgb.green, b = blue - rgb.blue;
+    return r * r + g * g + b * b;
+  };
+  auto nearest_level = [](int value) {
+    int best = 0;
+    for (int level = 1; level < 6; ++level)
+      if (std::abs(kLevels[level] - value) < std::abs(kLevels[best] - value)) best = level;
+    return best;
+  };
+  int r = nearest_level(rgb.red), g = nearest_level(rgb.green), b = nearest_level(rgb.blue);
+  int best = 16 + 36 * r + 6 * g + b;
+  int best_distance = distance(kLevels[r], kLevels[g], kLevels[b]);
+  for (int step = 0; step < 24; ++step) {
+    int grey = 8 + 10 * step;
+    if (int d = distance(grey, grey, grey); d < best_distance) {
+      best = 232 + step;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+std::string PcColourSgr(int ansi_colour, bool background, ColourSpace space) {
+  Rgb rgb = PcRgb(ansi_colour);
+  std::string sgr = background ? "\x1b[48;" : "\x1b[38;";
+  if (space == ColourSpace::kDirect) {
+    sgr += "2;" + std::to_string(rgb.red) + ';' + std::to_string(rgb.green) + ';' +
+           std::to_string(rgb.blue);
+  } else {
+    sgr += "5;" + std::to_string(Nearest256(rgb));
+  }
+  return sgr + 'm';
 }
 
 char AsciiFallback(uint8_t cp437) {

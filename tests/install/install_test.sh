@@ -25,7 +25,8 @@ files=(bin/pelmorix bin/scriblet share/man/man1/pelmorix.1.gz share/man/man1/scr
        share/doc/pelmorix/examples/demo/wcfile.exe share/doc/pelmorix/examples/demo/TOOLS/nodes.exe
        share/doc/pelmorix/examples/node-start.sh share/doc/pelmorix/examples/tmux-nodes.sh
        share/doc/pelmorix/examples/sshd-menu-account.conf
-       share/doc/pelmorix/examples/dosbox-runner)
+       share/doc/pelmorix/examples/dosbox-runner
+       share/terminfo/a/ansi-bbs share/terminfo/s/syncterm)
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in "${files[@]}"; do
@@ -64,6 +65,11 @@ grep -qx "License: Expat" "$copyright" || fail "the copyright file's licence is 
 [ "$(sed -n '/^ Permission/,$p' "$copyright" | sed 's/^ //; s/^\.$//')" = \
   "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] || fail "the copyright file's licence is not LICENSE's"
 grep -qx "Copyright (c) [0-9]* the Pelmorix developers" "$source/LICENSE" || fail "LICENSE's holder"
+# The terminal descriptions read back as the ones the programs carry.
+for term in ansi-bbs syncterm; do
+  description=$(infocmp -1 -A "$scratch/prefix/share/terminfo" "$term") || fail "infocmp cannot read the installed $term"
+  grep -qxF $'\tcup=\\E[%i%p1%d;%p2%dH,' <<<"$description" || fail "the installed $term has no ANSI cursor addressing"
+done
 # The examples' programs stay runnable, the demo's data files are the programs' own.
 for script in make-demo.sh node-start.sh tmux-nodes.sh dosbox-runner; do
   [ -x "$scratch/prefix/share/doc/pelmorix/examples/$script" ] || fail "$script is not executable"

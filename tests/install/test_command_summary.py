@@ -14,8 +14,8 @@ import tempfile
 import unittest
 
 SOURCE = None
-FUZZERS = ["key_decoder", "line_input", "name_encoding", "command_line", "menu_file",
-           "editor_file", "note_file"]
+FUZZERS = ["key_decoder", "line_input", "name_encoding", "command_line", "cursor_report",
+           "menu_file", "editor_file", "note_file"]
 
 
 def executable(path, text):
@@ -53,17 +53,17 @@ class TestCommandSummaryTest(unittest.TestCase):
         shutil.rmtree(self.top)
 
     def test_the_last_line_sums_every_suite(self):
-        # Steps: set-up, 5 checks, 3 builds, 7 fuzz runs (16) and 18 tests of ctest.
+        # Steps: set-up, 5 checks, 3 builds, 8 fuzz runs (17) and 18 tests of ctest.
         rows = [
-            ("", 0, "34 passed, 0 failed"),
-            ("ctest:build", 1, "31 passed, 3 failed"),
-            ("ctest:build-asan fuzz:menu_file", 1, "30 passed, 4 failed"),
-            ("check-layers.sh", 1, "33 passed, 1 failed"),
-            ("check-tidy.sh", 1, "33 passed, 1 failed"),
+            ("", 0, "35 passed, 0 failed"),
+            ("ctest:build", 1, "32 passed, 3 failed"),
+            ("ctest:build-asan fuzz:menu_file", 1, "31 passed, 4 failed"),
+            ("check-layers.sh", 1, "34 passed, 1 failed"),
+            ("check-tidy.sh", 1, "34 passed, 1 failed"),
             # A build that fails is one failure; its tests (and clang-tidy, which
             # reads its compile commands) are not run.
-            ("build:build", 1, "22 passed, 1 failed"),
-            ("ctest-none:build-asan", 1, "26 passed, 1 failed"),
+            ("build:build", 1, "23 passed, 1 failed"),
+            ("ctest-none:build-asan", 1, "27 passed, 1 failed"),
             # Without its tools nothing can run.
             ("install-deps.sh", 1, "0 passed, 1 failed"),
         ]
