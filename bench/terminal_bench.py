@@ -9,8 +9,8 @@ the bar and in a pull-down, opening and closing a pull-down, and peak RSS.
 
 It then works out, from Pelmorix's own screens read back through tmux, the shortest
 encoding of each change (one cursor move per run of changed cells, one SGR where the
-colours change, the characters in UTF-8) and of one pass over the first screen, and
-prints the ratios the bytes sent have to them.
+colours change, each colour in the code it was sent in, the characters in UTF-8) and
+of one pass over the first screen, and prints the ratios the bytes sent have to them.
 
 Last, under each terminal type of REPAINT_TERMS, the repaint after a child: the
 first line of Wc-Utils starts a stand-in that waits for Enter, and the bytes from
@@ -93,12 +93,14 @@ def median(figure):
 # ---------------------------------------------------------------- shortest encodings
 
 def sgr_length(pen, cell):
-    """Bytes of the one SGR that goes from pen (None: unknown) to the cell's colours."""
+    """Bytes of the one SGR that goes from pen (None: unknown) to the cell's colours,
+    each colour in the code the terminal was sent it in (same palette: 97, or
+    38;5;231 where the PC's own colours go out through the 256-colour set)."""
     def fg(c):
-        return "39" if c is None else str(30 + c) if c < 8 else str(90 + c - 8)
+        return "39" if c.fg is None else c.fg_code or (str(30 + c.fg) if c.fg < 8 else str(82 + c.fg))
 
     def bg(c):
-        return "49" if c is None else str(40 + c) if c < 8 else str(100 + c - 8)
+        return "49" if c.bg is None else c.bg_code or (str(40 + c.bg) if c.bg < 8 else str(92 + c.bg))
 
     want = (cell.fg, cell.bg, cell.bold, cell.blink)
     if pen == want:
@@ -106,12 +108,12 @@ def sgr_length(pen, cell):
     params = []
     if pen is None or (pen[2] and not cell.bold) or (pen[3] and not cell.blink):
         params = (["0"] if pen is not None else []) + (["1"] if cell.bold else []) + \
-                 (["5"] if cell.blink else []) + [fg(cell.fg), bg(cell.bg)]
+                 (["5"] if cell.blink else []) + [fg(cell), bg(cell)]
     else:
         params += ["1"] if cell.bold and not pen[2] else []
         params += ["5"] if cell.blink and not pen[3] else []
-        params += [fg(cell.fg)] if cell.fg != pen[0] else []
-        params += [bg(cell.bg)] if cell.bg != pen[1] else []
+        params += [fg(cell)] if cell.fg != pen[0] else []
+        params += [bg(cell)] if cell.bg != pen[1] else []
     return len("\x1b[" + ";".join(params) + "m")
 
 

@@ -4,7 +4,7 @@
 # and the notepad (scripts/make-demo.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run
 "$top/scripts/build.sh" "$top/build-run" -DPELMORIX_TESTS=OFF
 demo=$top/build-run/demo
 "$top/scripts/make-demo.sh" "$demo" "$top/build-run/notepad/scriblet"
@@ -13,4 +13,8 @@ cd "$demo"
 # would set for the utilities.
 export PELMORIX_DRIVES="${PELMORIX_DRIVES:+$PELMORIX_DRIVES;}D=$demo"
 export Wcnodeid=${Wcnodeid:-4} Wcportid=${Wcportid:-0}
+# The build's compiled ansi-bbs and syncterm descriptions, before the system's
+# (the empty last entry), so that the programs started from the menus know those
+# types as the shell does.
+export TERMINFO_DIRS="$top/build-run/terminfo:${TERMINFO_DIRS:-}"
 exec "$top/build-run/shell/pelmorix"

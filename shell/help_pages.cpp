@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "platform/video/pc_colours.h"
+#include "screen/window_presets.h"
 #include "shell/shell.h"
-#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -17,13 +17,13 @@ struct HelpPage {
   std::string_view title;
   int16_t first_row;
   int16_t line_count;
-  std::array<std::string_view, 7> lines;
+  std::array<std::string_view, 8> lines;
 };
 
 constexpr std::array<HelpPage, 5> kHelpPages = {{
     {"Wildcat Utilities",
      3,
-     6,
+     7,
      {
          " This menu is predefined.  Make sure Pelmorix is in your",
          "Wildcat Home Directory.  When a menu item is selected   ",
@@ -31,6 +31,7 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "If EMS is not found Pelmorix will swap itself to disk.  ",
          "This holds true for the user-defined menu as well.      ",
          "Desqview - Give Pelmorix enough memory to run your apps.",
+         "DOS programs: see PELMORIX_DOS_RUNNER in the manual.    ",
      }},
     {"User Defined Menu",
      3,
@@ -41,11 +42,11 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "User defined menu does not support BATCH FILES!.  It    ",
          "does however support 2 eight character parameters as you",
          "define them in the Editor Menu. If an item is selected  ",
-         "that does not exist. You will simply return.             ",
+         "that cannot be started, a message tells you why.        ",
      }},
     {"Editor Menu",
      2,
-     7,
+     8,
      {
          " This is where you will define your Menu items. It's    ",
          "pretty straight forward. There is no delete option for  ",
@@ -54,10 +55,12 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "file viewer/editor. The menu data is held in a file     ",
          "called pelmorix.dat. The Editor is in Pelmorix.edt.     ",
          "The Menu name may be no longer than 15 chars.           ",
+         // On the free last row: what a change does while another node saves.
+         "If another node is saving, a notice waits: Esc gives up.",
      }},
     {"System Menu",
      2,
-     7,
+     8,
      {
          " This menu will let you shell/swap to DOS. This index   ",
          "resides here. The Date & Time is also here. For kicks I ",
@@ -66,6 +69,7 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "It will not run outside of Pelmorix. All notes are kept in",
          "a file called pelmorix.msg. The Event option is not avail-",
          "able in this version.                                     ",
+         "Notes wait while another node saves them: Esc gives up.",
      }},
     {"About",
      2,
@@ -85,15 +89,7 @@ constexpr std::string_view kHelpTopics = " {W}c-Utils| {U}serMenu| {E}ditor| {S}
 }  // namespace
 
 void Shell::HelpIndex() {
-  toolkit_.OpenWindow({.area = {10, 5, 23, 9},
-                       .frame_style = 1,
-                       .foreground = kWhite,
-                       .mark_foreground = kYellow,
-                       .background = kBlue,
-                       .bar_background = kLightGreen,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue,
-                       .text = kHelpTopics});
+  toolkit_.OpenWindow(ChoiceWindow({10, 5, 23, 9}, kHelpTopics));
   int16_t choice = 0;
   do {
     choice = toolkit_.ChooseLine(choice);

@@ -6,6 +6,7 @@
 
 #include "platform/dos/pascal_file.h"
 #include "platform/video/pc_colours.h"
+#include "screen/ask_field.h"
 #include "screen/scoped_window.h"
 
 namespace pelmorix {
@@ -46,7 +47,7 @@ constexpr FieldQuestion kQuestions[] = {
      [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); }},
 };
 
-enum class Answer { kChanged, kKept, kOther, kRecordGone };
+enum class Answer { kChanged, kKept, kOther, kRecordGone, kNotSaved };
 
 // The window of one question, over the editor window.
 constexpr WindowSetup kFieldWindow = {.area = {10, 7, 50, 12},
@@ -61,8 +62,8 @@ constexpr WindowSetup kFieldWindow = {.area = {10, 7, 50, 12},
 
 // Asks one question in the field window; on Y the typed value goes at once into
 // record n of the file as the file is then, and the copy becomes that record.
-Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
-                const FieldQuestion& question, MenuItem& copy, int16_t record) {
+Answer AskQuestion(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
+                   const FieldQuestion& question, MenuItem& copy, int16_t record) {
   TextScreen& screen = toolkit.Screen();
   screen.SetForeground(kWhite);
   toolkit.WriteMarked(2, 1, question.label);
@@ -81,7 +82,16 @@ Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
   // The change reaches the file before anything else is asked. Only this field
   // changes: the others keep what other nodes may have written to them since the
   // record was read. The table then holds the file as it is now.
-  if (!menu_files.ChangeMenuItem(record, question.assign, typed)) return Answer::kRecordGone;
+  // A change given up while another node held the file ends the questions, as
+  // an answer other than Y or N does: the message has said it was not saved.
+  switch (menu_files.ChangeMenuItem(record, question.assign, typed)) {
+    case ItemChange::kChanged:
+      break;
+    case ItemChange::kRecordGone:
+      return Answer::kRecordGone;
+    case ItemChange::kNotSaved:
+      return Answer::kNotSaved;
+  }
   copy = table.MenuItems[static_cast<std::size_t>(record)];
   screen.SetForeground(question.confirmation_colour);
   toolkit.WriteMarked(2, 5, question.confirmation);
@@ -101,10 +111,11 @@ FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& ta
   TextScreen& screen = toolkit.Screen();
   for (std::size_t step = 0; step < std::size(kQuestions); ++step) {
     ScopedWindow field(toolkit, kFieldWindow);
-    Answer answer = AskField(toolkit, menu_files, table, kQuestions[step], copy, record);
+    Answer answer = AskQuestion(toolkit, menu_files, table, kQuestions[step], copy, record);
     if (answer == Answer::kRecordGone) return FieldsEnd::kRecordGone;
     bool last = step + 1 == std::size(kQuestions);
-    if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
+    if (answer == Answer::kOther || answer == Answer::kNotSaved ||
+        (last && answer == Answer::kKept)) {
       toolkit.HideCursor();
       return FieldsEnd::kEnded;
     }
@@ -158,20 +169,24 @@ void ItemEditor::AddMenuItem() {
   screen.SetForeground(kWhite);
   item.Path.Assign(screen.ReadField(decltype(item.Path)::kCapacity));
 
-  screen.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 3, "EXENAME   <Including \"ext\" >   : ");
-  screen.SetForeground(kWhite);
-  item.ExeName.Assign(screen.ReadField(decltype(item.ExeName)::kCapacity));
-
-  screen.SetForeground(kLightGreen);
-  toolkit_.WriteMarked(2, 4, "Parameter < Enter for none >   : ");
-  screen.SetForeground(kWhite);
-  item.Parameter.Assign(screen.ReadField(decltype(item.Parameter)::kCapacity));
-
-  screen.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 5, "MENUNAME  < 15 Char. name  >   : ");
-  screen.SetForeground(kWhite);
-  item.MenuName.Assign(screen.ReadField(decltype(item.MenuName)::kCapacity));
+  AskField(toolkit_,
+           {.y = 3,
+            .label = "EXENAME   <Including \"ext\" >   : ",
+            .label_colour = kYellow,
+            .value_colour = kWhite},
+           item.ExeName);
+  AskField(toolkit_,
+           {.y = 4,
+            .label = "Parameter < Enter for none >   : ",
+            .label_colour = kLightGreen,
+            .value_colour = kWhite},
+           item.Parameter);
+  AskField(toolkit_,
+           {.y = 5,
+            .label = "MENUNAME  < 15 Char. name  >   : ",
+            .label_colour = kYellow,
+            .value_colour = kWhite},
+           item.MenuName);
 
   toolkit_.HideCursor();
   // The progress line shows in the add window, below the last prompt.

@@ -1,7 +1,11 @@
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/dos/dos_version.h"
@@ -11,11 +15,13 @@
 #include "platform/dos/page_first_dos.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
+#include "platform/process/host_dos_runner.h"
 #include "platform/process/host_installed_program.h"
 #include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
 #include "platform/process/host_vector_exchange.h"
 #include "platform/terminal/host_program.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
 #include "shell/menu_actions.h"
@@ -56,16 +62,19 @@ void RunShell(ProgramServices& services) {
   Runtime& runtime = services.runtime;
   // DOS's and the EMS driver's, not the program's: they live outside the swap
   // region and stay usable while a child runs.
-  DosEnvironment environment = HostDosEnvironment();
+  DosEnvironment environment = HostDosEnvironment(services.names);
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
-  HostDrives drives(HostDrives::MappingFromEnvironment());
+  HostDrives drives(HostDrives::MappingFromEnvironment(), services.names);
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   // A fault's handler removes the swap file, as the exit handlers would.
   files.WatchPrivateFiles(
       [&signals = services.signals](const char* host_path) { signals.SetFileToRemove(host_path); });
   std::unique_ptr<HostLaunchLog> launch_log =
-      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
-  HostProcess process(environment, drives, &services.signals, launch_log.get());
+      HostLaunchLog::FromSetting(std::getenv(kLaunchLogVariable), services.names);
+  std::optional<HostDosRunner> dos_runner =
+      HostDosRunner::FromSetting(std::getenv(kDosRunnerVariable));
+  HostProcess process(environment, drives, &services.signals, launch_log.get(),
+                      dos_runner ? &*dos_runner : nullptr);
   // What the shell writes before a file operation or a directory change is on the
   // terminal while it runs. The engine keeps the bare services: it works while the
   // terminal is handed over.
@@ -85,7 +94,13 @@ void RunShell(ProgramServices& services) {
   // The engine before the shell: its exit hook is installed first, so it runs
   // last and gives the swap space back after the shell's handler has written.
   Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
-  EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
+  EngineServices engine_services{.files = files,
+                                 .drives = drives,
+                                 .process = process,
+                                 .ems = ems.get(),
+                                 .block = *arena,
+                                 .runtime = runtime,
+                                 .log = launch_log.get()};
   Placed<SwapEngine> engine =
       Place<SwapEngine>(*arena, runtime, engine_services, *engine_state, *resident);
   engine->Start(&environment);
@@ -93,33 +108,80 @@ void RunShell(ProgramServices& services) {
   Placed<MenuTable> menu = Place<MenuTable>(*arena, runtime);
   Placed<EditorSetting> editor = Place<EditorSetting>(*arena, runtime);
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
+  // A change that waits for another node's lock shows it, and a wait given up is
+  // logged.
+  Placed<LockWaitNotice> lock_wait =
+      Place<LockWaitNotice>(*arena, runtime, *toolkit, launch_log.get());
   Placed<MenuFiles> menu_files =
-      Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
-  LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
-                                 dos,      runtime,       *menu,   *saved_directory};
+      Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor, *lock_wait);
+  LaunchServices launch_services{.toolkit = *toolkit,
+                                 .heap = arena->Heap(),
+                                 .engine = *engine,
+                                 .vectors = vectors,
+                                 .drives = dos,
+                                 .runtime = runtime,
+                                 .menu = *menu,
+                                 .saved_directory = *saved_directory,
+                                 .process = process};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
-  ShellServices shell_services{*launcher, *menu, *editor,     *menu_files, *saved_directory,
-                               dos,       dos,   environment, runtime};
-  NotepadPlaces notepad{[&drives](std::string_view name) {
-                          return FindProgram(drives.Table(), drives.Lookup(), name).error ==
-                                 DosError::kNone;
-                        },
-                        ProgramBesideSelf("scriblet")};
+  // The page-first services stand for both the files and the drives.
+  ShellServices shell_services{.launcher = *launcher,
+                               .menu = *menu,
+                               .editor = *editor,
+                               .menu_files = *menu_files,
+                               .saved_directory = *saved_directory,
+                               .files = dos,
+                               .drives = dos,
+                               .environment = environment,
+                               .runtime = runtime};
+  NotepadPlaces notepad{.found_here =
+                            [&drives](std::string_view name) {
+                              return FindProgram(drives.Table(), drives.Lookup(), name).error ==
+                                     DosError::kNone;
+                            },
+                        .installed = ProgramBesideSelf("scriblet", services.names)};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
+  RunsSelf runs_self = [&drives](std::string_view name) {
+    ProgramLookup program = FindProgram(drives.Table(), drives.Lookup(), name);
+    return program.error == DosError::kNone && IsRunningProgram(program.host_path);
+  };
   Placed<MenuActions> actions =
       Place<ShellActions>(*arena, runtime, *toolkit, shell_services, services.clock, HostDosVersion,
-                          std::move(notepad));
+                          std::move(notepad), std::move(runs_self));
   // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();
+}
+
+// sshd hands a login shell the command of `ssh host command`, scp and rsync
+// after -c, as su -c does: the shell of a menu account runs none of them.
+bool AsksToRunCommand(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "-c") return true;
+  }
+  return false;
 }
 
 }  // namespace
 }  // namespace pelmorix
 
 int main(int argc, char** argv) {
+  if (pelmorix::AsksToRunCommand(argc, argv)) {
+    std::fputs("pelmorix: a menu account runs no commands (-c refused)\n", stderr);
+    return 2;
+  }
   if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kShellProgram))
     return *answered;
+  // Said before the screen starts, so that it stays on the terminal's main
+  // screen; the shell goes on, and the log is tried again at each line.
+  const char* log_setting = std::getenv(pelmorix::kLaunchLogVariable);
+  std::string log_trouble = pelmorix::HostLaunchLog::Check(log_setting);
+  if (!log_trouble.empty()) {
+    std::fprintf(stderr, "pelmorix: cannot write the launch log %s: %s\n", log_setting,
+                 log_trouble.c_str());
+  }
   return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);
 }

@@ -24,6 +24,7 @@ class ScriptedConsole : public ConsoleHost {
     VideoPage page;
     CursorState cursor;
     uint64_t at_ms = 0;
+    bool user_screen = false;  // the wait was made with the user screen shown
   };
 
   explicit ScriptedConsole(Runtime& runtime) : runtime_(runtime) {}
@@ -41,12 +42,28 @@ class ScriptedConsole : public ConsoleHost {
   // Raises Ctrl-Break in the next pause once the script reaches this point, as a
   // SIGINT arriving while the program pauses (at a key wait, if that comes first).
   ScriptedConsole& BreakDuringPause();
+  // The keys after this point are typed only once the program waits for a key:
+  // until then a flush drops none of them, as for keys a user types on seeing a
+  // prompt.
+  ScriptedConsole& TypedAtTheWait();
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
   bool KeyWaiting() override;
-  void FlushKeys() override { script_.clear(); }
+  void FlushKeys() override;
   void Sleep(uint32_t pause_ms) override;
+  bool ShowUserScreen() override;
+  void HideUserScreen() override;
+
+  // Whether the terminal keeps a user screen (an alternate screen); it does unless
+  // told otherwise.
+  ScriptedConsole& KeepsUserScreen(bool keeps) {
+    keeps_user_screen_ = keeps;
+    return *this;
+  }
+  // How often the user screen was shown, and whether it shows now.
+  int UserScreenShows() const { return user_screen_shows_; }
+  bool UserScreenShown() const { return user_screen_shown_; }
 
   // The page and cursor as last presented.
   const VideoPage& Shown() const { return shown_; }
@@ -61,7 +78,7 @@ class ScriptedConsole : public ConsoleHost {
 
  private:
   struct Entry {
-    enum class Kind { kKey, kBreak, kSignal, kPauseBreak } kind = Kind::kKey;
+    enum class Kind { kKey, kBreak, kSignal, kPauseBreak, kTypedAtTheWait } kind = Kind::kKey;
     KeyStroke key;
     int signal_number = 0;
   };
@@ -75,6 +92,9 @@ class ScriptedConsole : public ConsoleHost {
   std::vector<Snapshot> pause_snapshots_;
   std::vector<uint32_t> pauses_;
   uint64_t now_ms_ = 0;
+  bool keeps_user_screen_ = true;
+  bool user_screen_shown_ = false;
+  int user_screen_shows_ = 0;
 };
 
 }  // namespace pelmorix

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/process/dos_process.h"
 #include "platform/program/dos_error.h"
@@ -14,6 +15,7 @@ struct LaunchRecord {
   std::time_t started = 0;
   std::string program;                // as given, a DOS name
   std::string host_path;              // the file it names on the host; empty when none was found
+  std::string runner;                 // the DOS runner it was handed to; empty when none
   std::string directory;              // the host's current directory of the run
   DosError result = DosError::kNone;  // kNone when the child ran
   int host_error = 0;                 // the host's reason (errno) for a failed start, 0 when none
@@ -21,13 +23,31 @@ struct LaunchRecord {
   std::chrono::steady_clock::duration duration{};
 };
 
+// A change of a shared data file that the operator gave up while waiting for
+// its lock: nothing of it was written.
+struct LockWaitRecord {
+  std::string file;     // the data file, as the program names it, in the current directory
+  std::string cause{};  // why its lock could not be had; empty when another node held it
+  std::chrono::milliseconds waited{};
+};
+
 // Where load and execute notes every program it starts or fails to start, so
-// that a launch that ran nothing can be told apart from one that ran and ended.
-// Recording never fails the launch.
+// that a launch that ran nothing can be told apart from one that ran and ended;
+// and where the programs note what else the operator should learn afterwards,
+// such as a change given up for another node's lock, so that a note or item that
+// is missing later can be explained. Writing never fails the caller, and never
+// waits on anything.
 class LaunchLog {
  public:
   virtual ~LaunchLog() = default;
   virtual void Record(const LaunchRecord& record) = 0;
+  // A launch given up before load and execute was asked: the program as given
+  // (a DOS name) and why, in a few words ("no swap space").
+  virtual void Refused(std::string_view program, std::string_view reason) = 0;
+  // A change given up while it waited for another node's lock (the file a DOS
+  // name in code page 437): a line like a launch's, with the same time, user,
+  // terminal and node.
+  virtual void RecordLockGivenUp(const LockWaitRecord& record) = 0;
 };
 
 }  // namespace pelmorix

@@ -29,6 +29,23 @@ constexpr TerminalString kAnsiBbsStrings[] = {
     {"cnorm", "\x1b[?25h"},
     // Writing the bottom right cell scrolls; inserting a character pushes it there.
     {"ich1", "\x1b[@"},
+    // Not used by the programs; for their children, which get the same
+    // description from the compiled source.
+    {"bel", "\x07"},
+    {"cr", "\r"},
+    {"ind", "\n"},
+    {"ht", "\t"},
+    {"cub1", "\b"},
+    {"cud1", "\x1b[B"},
+    {"cuu1", "\x1b[A"},
+    {"home", "\x1b[H"},
+    {"el", "\x1b[K"},
+    {"ed", "\x1b[J"},
+    {"sc", "\x1b[s"},
+    {"rc", "\x1b[u"},
+    {"smso", "\x1b[7m"},
+    {"rmso", "\x1b[0m"},
+    {"op", "\x1b[37;40m"},
     {"kcuu1", "\x1b[A"},
     {"kcud1", "\x1b[B"},
     {"kcuf1", "\x1b[C"},
@@ -53,9 +70,13 @@ constexpr TerminalString kAnsiBbsStrings[] = {
     {"kf12", "\x1b[24~"},
 };
 
+constexpr TerminalNumber kAnsiBbsNumbers[] = {
+    {"colors", 8}, {"pairs", 64}, {"cols", 80}, {"lines", 25}, {"it", 8},
+};
+
 constexpr BuiltInTerminal kAnsiBbs{
     .strings = kAnsiBbsStrings,
-    .colours = 8,
+    .numbers = kAnsiBbsNumbers,
     .auto_margins = true,
     .newline_glitch = false,
 };
@@ -66,6 +87,12 @@ const char* BuiltInTerminal::String(std::string_view name) const {
   auto found = std::find_if(strings.begin(), strings.end(),
                             [name](const TerminalString& s) { return s.name == name; });
   return found == strings.end() ? nullptr : found->value.data();
+}
+
+int BuiltInTerminal::Number(std::string_view name) const {
+  auto found = std::find_if(numbers.begin(), numbers.end(),
+                            [name](const TerminalNumber& n) { return n.name == name; });
+  return found == numbers.end() ? -1 : found->value;
 }
 
 bool AnsiBbsTerminalType(std::string_view term) {

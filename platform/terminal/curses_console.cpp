@@ -18,26 +18,15 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
-#include <map>
 
+#include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/charset_tier.h"
+#include "platform/terminal/cursor_report.h"
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
 
 namespace {
-
-// The PC's keyboard buffer holds 15 keys and drops what is typed beyond them. On
-// the host keys come in bursts: a program that takes them at once (a paste into a
-// line) gets them all, as if typed at its own pace; once it has been busy over a
-// key (a pause, a launch: longer than kBusyMs), what it holds or finds waiting
-// beyond 15 came into a full buffer and is dropped, so that a flood of input is
-// not replayed long after it was typed.
-constexpr std::size_t kKeyboardBufferKeys = 15;
-constexpr int64_t kBusyMs = 500;
-// Beyond this many at once keys are dropped all the same, so that a flood cannot
-// eat memory.
-constexpr std::size_t kMaxKeysAtOnce = 4096;
 
 // What one look at the keyboard reads at most; the rest waits for the next look.
 constexpr std::size_t kMaxReadBytes = 64 * 1024;
@@ -54,6 +43,9 @@ constexpr int kStuckMs = 500;
 
 // How often the terminal's output queue is looked at while it drains.
 constexpr int kDrainLookMs = 10;
+
+// How long the terminal has to answer the rep probe at start-up.
+constexpr int kRepeatProbeMs = 300;
 
 // The terminal on standard output opened once more, non-blocking, or -1. A file
 // description of the program's own: making standard output non-blocking would
@@ -160,9 +152,13 @@ std::string CursesConsole::PlainText() const {
 std::string CursesConsole::WayOut() const {
   std::string out = HomingModesOff() + ChildModesOff() + PlainText() + Text("clear") +
                     Text("cnorm") + Text("rmcup");
-  if (!Text("rmcup").empty())
-    out += Text("sc") + HomingModesOff() + Text("rc") + ChildModesOff() + PlainText();
+  if (!Text("rmcup").empty()) out += MainScreenPlain();
   return out;
+}
+
+std::string CursesConsole::MainScreenPlain() const {
+  // The attributes last: restoring the cursor brings back those saved with it.
+  return Text("sc") + HomingModesOff() + Text("rc") + ChildModesOff() + PlainText();
 }
 
 std::vector<KeySequence> CursesConsole::TerminalKeys() const {
@@ -193,6 +189,7 @@ bool CursesConsole::Start(std::string& error) {
       .no_color = std::getenv("NO_COLOR"),
       .escdelay = std::getenv("ESCDELAY"),
       .repeat = std::getenv("PELMORIX_REP"),
+      .palette = std::getenv("PELMORIX_PALETTE"),
       .codeset = codeset,
   });
   if (!terminal_.Load(error)) return false;
@@ -227,13 +224,16 @@ bool CursesConsole::Start(std::string& error) {
     }
   }
   decoder_ = KeyDecoder(TerminalKeys(), typed_utf8 ? nullptr : &single_byte);
-  writer_.emplace(ReadCodes(), ChooseGlyphs());
-  FollowSize();
-  // The alternate screen and the line-drawing set go out with the first paint.
-  output_ = Text("smcup") + Text("enacs");
   out_fd_ = OpenOwnOutput();
   fault_restore_set_ = true;
   SetFaultRestore();
+  // The alternate screen goes out first, with the rep probe, which writes there,
+  // or else with the first paint; the line-drawing set with the first paint.
+  output_ = Text("smcup");
+  repeat_works_ = RepeatWorks();
+  writer_.emplace(ReadCodes(), ChooseGlyphs());
+  FollowSize();
+  output_ += Text("enacs");
   return true;
 }
 
@@ -243,11 +243,58 @@ void CursesConsole::SetFaultRestore() {
   signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO, WayOut(), startup_termios_);
 }
 
+bool CursesConsole::RepeatWorks() {
+  const char* rep = Capability("rep");
+  if (rep == nullptr || settings_.repeat == RepeatUse::kNever) return false;
+  if (settings_.repeat == RepeatUse::kAlways) return true;
+  // Some terminals announce a type whose entry lists rep and ignore it (mosh,
+  // GNU screen under an xterm TERM). Asked: a blank at the start of the second
+  // row, rep for five more, and where the cursor is. Column 7 means it repeated;
+  // column 2, that it ignored the sequence; 5, that it printed it as text. The
+  // page's first paint clears what the probe wrote. A terminal that does not
+  // answer in time goes without rep: the page is right there either way.
+  std::string ask = Text("u7");
+  const char* cup = Capability("cup");
+  if (ask.empty() && cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0) ask = "\x1b[6n";
+  if (ask.empty()) return false;
+  constexpr int kProbeRow = 2;  // not 1, whose report ESC [ 1 ; 3 R is also a key
+  constexpr int kRepeated = 5;
+  output_ += WithoutPadding(tiparm(Capability("cup"), kProbeRow - 1, 0)) +
+             WithoutPadding(tiparm(rep, ' ', 1 + kRepeated)) + ask;
+  Send(output_);
+  std::string answer;
+  std::optional<CursorReport> report;
+  int64_t deadline_ms = NowMs() + kRepeatProbeMs;
+  for (int64_t left_ms = kRepeatProbeMs; !report && left_ms > 0; left_ms = deadline_ms - NowMs()) {
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left_ms)) <= 0) continue;  // a signal, or time is up
+    // A hung-up terminal answers nothing; the key loop notices it is gone.
+    if (!(fd.revents & POLLIN)) break;
+    char buffer[256];
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+    report = FindCursorReport(answer, kProbeRow);
+  }
+  // Keys typed meanwhile are kept; a report that comes too late is dropped by the
+  // key decoder as a sequence that is no key.
+  if (report) answer.erase(report->begin, report->end - report->begin);
+  if (!answer.empty()) {
+    std::vector<KeyStroke> keys;
+    decoder_.Feed(answer, keys);
+    last_byte_ms_ = NowMs();
+    Enqueue(keys, KeyboardBuffer::kMaxKeysAtOnce);
+  }
+  return report && report->column == 2 + kRepeated;
+}
+
 void CursesConsole::Shutdown() {
   if (!started_) return;
   started_ = false;
   signals_.SetTerminalOurs(false);
-  output_ += WayOut();
+  // The user screen, when it shows, is the main screen already, and stays as the
+  // last child left it.
+  output_ += user_screen_shown_ ? MainScreenPlain() : WayOut();
   Send(output_);
   terminal_.Unload();
   // The exact start-up modes back, whatever state the terminal was put in. At once:
@@ -322,8 +369,7 @@ TerminalCodes CursesConsole::ReadCodes() const {
       return WithoutPadding(tiparm(format.c_str(), count));
     };
   }
-  // The sysop turns rep off for terminals that list it but do not do it.
-  if (const char* rep = Capability("rep"); rep != nullptr && settings_.repeat) {
+  if (const char* rep = Capability("rep"); rep != nullptr && repeat_works_) {
     // rep writes its character and repeats it; what it sends after the character
     // repeats whatever character was written last.
     codes.repeat = [format = std::string(rep)](int count) {
@@ -336,8 +382,22 @@ TerminalCodes CursesConsole::ReadCodes() const {
   int colours = terminal_.Number("colors");
   // NO_COLOR asks for the monochrome look whatever the terminal can do.
   bool monochrome = settings_.monochrome || setaf == nullptr || setab == nullptr;
+  bool direct = terminal_.Flag("RGB") || colours >= (1 << 24);
+  ColourSpace space = ChooseColourSpace(
+      settings_.palette,
+      {.colours = colours,
+       .direct = direct,
+       .sgr_colours = !monochrome && WithoutPadding(tiparm(setaf, 1)).starts_with("\x1b[")});
+  // A direct-colour entry's setaf takes only 0-7 as palette colours, larger
+  // numbers as RGB values: its own palette is one of 8 colours.
+  if (direct && space == ColourSpace::kTerminal) colours = std::min(colours, 8);
   codes.colours = monochrome ? 0 : colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
-  if (codes.colours > 0) {
+  if (codes.colours > 0 && space != ColourSpace::kTerminal) {
+    // The PC's RGB values, so that the page looks the same whatever palette the
+    // terminal has been given.
+    codes.foreground = [space](int colour) { return PcColourSgr(colour, false, space); };
+    codes.background = [space](int colour) { return PcColourSgr(colour, true, space); };
+  } else if (codes.colours > 0) {
     codes.foreground = [format = std::string(setaf)](int colour) {
       return WithoutPadding(tiparm(format.c_str(), colour));
     };
@@ -369,43 +429,31 @@ TerminalCodes CursesConsole::ReadCodes() const {
 }
 
 GlyphTable CursesConsole::ChooseGlyphs() const {
-  GlyphTable glyphs;
   if (settings_.charset == CharsetTier::kUtf8) return Utf8Glyphs();
   if (settings_.charset == CharsetTier::kCp437) return Cp437Glyphs();
   // Line-drawing characters only where the terminal has them, as its acsc maps them.
-  std::map<char, char> line_drawing;
-  if (const char* acsc = Capability("acsc"); acsc != nullptr && Capability("smacs") != nullptr)
-    for (const char* p = acsc; p[0] != 0 && p[1] != 0; p += 2) line_drawing[p[0]] = p[1];
-  for (int b = 0; b < 256; ++b) {
-    GlyphCode& glyph = glyphs[b];
-    auto byte = static_cast<uint8_t>(b);
-    char32_t code_point = Cp437ToUnicode(byte);
-    // A locale that is not UTF-8 may still have the character (Latin-1 has é); a
-    // UTF-8 one here is a terminal that was said to show only ASCII.
-    char encoded[MB_LEN_MAX];
-    std::mbstate_t state{};
-    std::size_t length = code_point < 0x80 ? 1
-                         : locale_utf8_
-                             ? static_cast<std::size_t>(-1)
-                             : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
-    auto found = line_drawing.find(LineDrawingCode(byte));
-    if (code_point < 0x80) {
-      glyph.bytes = std::string(1, static_cast<char>(code_point));
-    } else if (length != static_cast<std::size_t>(-1)) {
-      glyph.bytes.assign(encoded, length);
-    } else if (LineDrawingCode(byte) != 0 && found != line_drawing.end()) {
-      glyph.bytes = std::string(1, found->second);
-      glyph.line_drawing = true;
-    } else {
-      glyph.bytes = std::string(1, AsciiFallback(byte));
-    }
-  }
-  return glyphs;
+  const char* acsc = Capability("acsc");
+  bool line_drawing = acsc != nullptr && Capability("smacs") != nullptr;
+  return AsciiGlyphs({
+      .line_drawing = line_drawing ? acsc : "",
+      // A locale that is not UTF-8 may still have the character (Latin-1 has é); a
+      // UTF-8 one here is a terminal that was said to show only ASCII.
+      .locale_bytes =
+          [locale_utf8 = locale_utf8_](char32_t code_point) {
+            char encoded[MB_LEN_MAX];
+            std::mbstate_t state{};
+            std::size_t length =
+                locale_utf8 ? static_cast<std::size_t>(-1)
+                            : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
+            return length == static_cast<std::size_t>(-1) ? std::string()
+                                                          : std::string(encoded, length);
+          },
+  });
 }
 
 void CursesConsole::Draw() {
-  if (!started_ || released_) return;
-  if (rows_ < VideoPage::kRows || columns_ < VideoPage::kColumns) {
+  if (!started_ || released_ || user_screen_shown_) return;
+  if (!PageFits()) {
     // Too small for the page: a notice instead, and the page again once it fits.
     if (!notice_shown_) {
       output_ +=
@@ -436,8 +484,21 @@ void CursesConsole::FollowSize() {
   writer_->Resize(columns_, rows_);
   writer_->Forget();
   notice_shown_ = false;
+  // No key acts on a page that is not shown: what was typed up to a change between
+  // the page and the too-small notice is dropped, and none are kept while it shows.
+  if (PageFits() != keyboard_.PageShown()) DropTypedKeys();
+  keyboard_.SetPageShown(PageFits());
   // Only while the terminal is the program's: setting it marks it so.
   if (fault_restore_set_ && !released_) SetFaultRestore();
+}
+
+void CursesConsole::DropTypedKeys() {
+  std::vector<KeyStroke> keys;
+  pollfd fd = {input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadTypedAhead(keys);
+  // Ctrl-C among them still breaks; no other key is kept.
+  Enqueue(keys, 0);
+  keyboard_.Clear();
 }
 
 void CursesConsole::FollowResize() {
@@ -457,8 +518,8 @@ void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys, std::size_t capa
     // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
     if (key.ch == 3 && key.scan == 0)
       runtime_.RaiseBreak();
-    else if (keys_.size() < capacity)
-      keys_.push_back(key);
+    else
+      keyboard_.Add(key, capacity);
   }
 }
 
@@ -477,10 +538,11 @@ void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) return;  // a signal: its flags are looked at by the caller
   if (fds[1].revents & POLLIN) signals_.Drain();
-  FollowResize();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
   if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs()) decoder_.Timeout(keys);
   Enqueue(keys, capacity);
+  // After the keys: they were typed for the page as it was before the resize.
+  FollowResize();
 }
 
 void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
@@ -504,41 +566,30 @@ void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
   } while (taken < kMaxReadBytes && poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN));
 }
 
-std::size_t CursesConsole::Room() {
-  if (NowMs() - last_taken_ms_ <= kBusyMs) return kMaxKeysAtOnce;
-  if (keys_.size() > kKeyboardBufferKeys) keys_.resize(kKeyboardBufferKeys);
-  return kKeyboardBufferKeys;
-}
-
 std::optional<KeyStroke> CursesConsole::WaitKey() {
-  std::size_t room = Room();
+  std::size_t room = keyboard_.Room(NowMs());
   bool looked = false;
   for (;;) {
-    if (!keys_.empty()) {
-      KeyStroke key = keys_.front();
-      keys_.pop_front();
-      last_taken_ms_ = NowMs();
-      return key;
-    }
+    if (std::optional<KeyStroke> key = keyboard_.Take(NowMs())) return key;
     if (runtime_.EventPending()) return std::nullopt;
     // First what was typed ahead, then what comes while waiting, all of it.
     if (!looked) {
       Pump(0, room);
       looked = true;
     } else {
-      Pump(-1, kMaxKeysAtOnce);
+      Pump(-1, KeyboardBuffer::kMaxKeysAtOnce);
     }
   }
 }
 
 bool CursesConsole::KeyWaiting() {
-  Pump(0, Room());
-  return !keys_.empty();
+  Pump(0, keyboard_.Room(NowMs()));
+  return !keyboard_.Empty();
 }
 
 void CursesConsole::FlushKeys() {
-  Pump(0, kMaxKeysAtOnce);
-  keys_.clear();
+  Pump(0, KeyboardBuffer::kMaxKeysAtOnce);
+  keyboard_.Clear();
   decoder_.Reset();
 }
 
@@ -579,16 +630,40 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
 
 void CursesConsole::ReleaseTerminal() {
   if (!started_ || released_) return;
-  // The page as the launcher left it (its blank screen) is shown, and then, right
-  // before the child starts, the screen is cleared for it in the terminal's own
-  // colours with the cursor shown at the top left; still on the alternate screen,
-  // in the modes found at start-up.
+  // The page as the launcher left it (its blank screen) is shown; then, right
+  // before the child starts, the screen it starts on is cleared for it in the
+  // terminal's own colours, with plain attributes and the cursor shown at the top
+  // left, in the modes found at start-up: the main screen, so that what it leaves
+  // there is the user screen while the page stays on the alternate one; on a
+  // terminal without one, the only screen.
   Draw();
+  if (KeepsUserScreen()) {
+    output_ += Text("rmcup");
+    writer_->Forget();
+  }
   writer_->HandOver(output_);
   Send(output_);
   released_ = true;
   signals_.SetTerminalOurs(false);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
+}
+
+bool CursesConsole::ShowUserScreen() {
+  if (!started_ || released_ || !KeepsUserScreen()) return false;
+  // Plain attributes and the cursor shown, then the main screen as the last child
+  // left it; the page stays wanted and is drawn again in HideUserScreen.
+  output_ += PlainText() + Text("cnorm") + Text("rmcup");
+  Send(output_);
+  user_screen_shown_ = true;
+  return true;
+}
+
+void CursesConsole::HideUserScreen() {
+  if (!user_screen_shown_) return;
+  user_screen_shown_ = false;
+  output_ += Text("smcup");
+  writer_->Forget();
+  Draw();
 }
 
 void CursesConsole::ReclaimTerminal() {

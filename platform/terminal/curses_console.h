@@ -3,22 +3,25 @@
 // Area terminal: the real terminal behind the page and the keyboard.
 // Interface: platform/video/console_host.h (the console, beside the video layer
 // that calls it); plain logic in key_decoder.h (keys
-// from terminal bytes), terminal_look.h (attributes and glyphs on a terminal)
+// from terminal bytes), keyboard_buffer.h (the PC's 15-key buffer on bursts of
+// keys), terminal_look.h (attributes and glyphs on a terminal)
 // and screen_writer.h (the fewest bytes from one page to the next),
-// charset_tier.h (UTF-8, CP437 or ASCII glyphs), mono_look.h (attributes on a
+// charset_tier.h (UTF-8, CP437 or ASCII glyphs, and the names' encoding from the
+// locale), ascii_glyphs.h (the ASCII tier's glyph for each byte), mono_look.h
+// (attributes on a
 // terminal without colour), terminal_settings.h (ESCDELAY, NO_COLOR and the
 // other settings) and ansi_bbs_terminal.h (the built-in ANSI-BBS description).
 // Host adapters: curses_console.h (this file), the console on a real terminal,
 // curses_terminal.h, the terminal's description from terminfo, and
 // host_program.h, a program's start and end on the real terminal (the top of
-// the platform: it builds the console, the screen and the clock).
+// the platform: it builds the console, the screen and the clock), and
+// host_locale_names.h, the locale's encoding for names.
 // Doubles: platform/doubles/scripted_console.h.
 
 #include <termios.h>
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "platform/program/runtime.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard_buffer.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/video/console_host.h"
@@ -62,6 +66,8 @@ class CursesConsole : public ConsoleHost {
   void Sleep(uint32_t pause_ms) override;
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
+  bool ShowUserScreen() override;
+  void HideUserScreen() override;
 
  private:
   // A string capability of the terminal; nullptr when it has none.
@@ -78,6 +84,8 @@ class CursesConsole : public ConsoleHost {
   std::string HomingModesOff() const;
   // Plain attributes and the ASCII character set in G0.
   std::string PlainText() const;
+  // The main screen's modes reset, its cursor kept where it is.
+  std::string MainScreenPlain() const;
   // All that gives the terminal back on the way out, from any state.
   std::string WayOut() const;
   // Hands WayOut to the fault handler, for the terminal's size of the moment.
@@ -85,6 +93,9 @@ class CursesConsole : public ConsoleHost {
   std::vector<KeySequence> TerminalKeys() const;
   GlyphTable ChooseGlyphs() const;
   TerminalCodes ReadCodes() const;
+  // Whether rep is used: as the sysop set it, or, where the terminal lists it,
+  // whether it does it, asked at start-up. Keys typed meanwhile are kept.
+  bool RepeatWorks();
   void Draw();
   // Writes all of out to the terminal and empties it. Once the program is ending
   // or asked to end, a terminal that takes nothing for a while is given up on:
@@ -104,9 +115,12 @@ class CursesConsole : public ConsoleHost {
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
   void Pump(int timeout_ms, std::size_t capacity);
   void ReadTypedAhead(std::vector<KeyStroke>& keys);
-  // How many keys the buffer takes now, trimming it to the PC's 15 when the
-  // program has been busy since it last took one.
-  std::size_t Room();
+  // Reads what is typed so far and drops it (Ctrl-C still breaks).
+  void DropTypedKeys();
+  // Whether the terminal has a main screen apart from the page: the alternate
+  // screen, on which the page is drawn.
+  bool KeepsUserScreen() const { return !Text("smcup").empty() && !Text("rmcup").empty(); }
+  bool PageFits() const { return rows_ >= VideoPage::kRows && columns_ >= VideoPage::kColumns; }
   void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
   // How long what the decoder holds may wait for the rest (ESCDELAY).
   int EscapeWaitMs() const {
@@ -120,7 +134,8 @@ class CursesConsole : public ConsoleHost {
   bool released_ = false;
   CursesTerminal terminal_;
   TerminalSettings settings_;
-  bool locale_utf8_ = true;  // the locale's own characters are UTF-8
+  bool locale_utf8_ = true;    // the locale's own characters are UTF-8
+  bool repeat_works_ = false;  // the terminal's rep is used
   bool input_closed_ = false;
   // The terminal opened once more for the program's output alone, without waiting,
   // so that a write never blocks where a signal could not end it; standard output
@@ -136,12 +151,12 @@ class CursesConsole : public ConsoleHost {
   std::string output_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
-  std::deque<KeyStroke> keys_;
-  int64_t last_taken_ms_ = 0;  // when the program last took a key
+  KeyboardBuffer keyboard_;
 
   VideoPage wanted_;  // the page as last presented
   CursorState wanted_cursor_;
   bool notice_shown_ = false;
+  bool user_screen_shown_ = false;  // the main screen shows instead of the page
   bool fault_restore_set_ = false;  // from the end of Start on
 };
 

@@ -40,12 +40,14 @@ const char* CursesTerminal::String(const char* name) const {
   if (built_in_ != nullptr) return built_in_->String(name);
   if (!terminfo_) return nullptr;
   char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0) return nullptr;
+  // terminfo marks a capability that is not a string with the address -1.
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0)  // NOLINT
+    return nullptr;
   return value;
 }
 
 int CursesTerminal::Number(const char* name) const {
-  if (built_in_ != nullptr) return std::string_view(name) == "colors" ? built_in_->colours : -1;
+  if (built_in_ != nullptr) return built_in_->Number(name);
   return terminfo_ ? tigetnum(const_cast<char*>(name)) : -1;
 }
 

@@ -21,6 +21,31 @@ int AnsiColour(int pc_colour);
 // The look of an attribute on a terminal with that many colours (8 or 16 and more).
 TerminalLook LookOf(uint8_t attr, int colours);
 
+// A colour as the PC's video DAC gives it, 8 bits a channel.
+struct Rgb {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+// The PC's own RGB value of an ANSI colour number 0-15 (CGA/EGA/VGA text mode:
+// light grey #AAAAAA, dark grey #555555, brown #AA5500 and so on).
+Rgb PcRgb(int ansi_colour);
+// The colour of the 256-colour set's cube (16-231) and grey ramp (232-255), whose
+// values every such terminal has, nearest to rgb. The first 16 are left out: they
+// are the terminal's own palette, which the user may have set to anything.
+int Nearest256(Rgb rgb);
+
+// How the 16 colours go out.
+enum class ColourSpace {
+  kTerminal,  // as the terminal's own colours 0-15 (setaf and setab)
+  kCube256,   // as the PC's RGB values through the 256-colour cube and grey ramp
+  kDirect,    // as the PC's RGB values exactly (SGR 38;2 and 48;2)
+};
+// The SGR sequence that sets an ANSI colour number 0-15 as foreground or
+// background in the PC's own RGB value: kCube256 or kDirect only.
+std::string PcColourSgr(int ansi_colour, bool background, ColourSpace space);
+
 // A plain ASCII stand-in for a code-page-437 glyph, for terminals that can show
 // neither the glyph nor a line-drawing character: frames as + - |, shades as #,
 // accented letters as their base letter.

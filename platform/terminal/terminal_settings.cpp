@@ -12,11 +12,17 @@ namespace {
 constexpr int kMaxEscDelayMs = 10000;
 constexpr int kMinSequenceWaitMs = 500;
 
-bool Repeats(const TerminalEnvironment& environment) {
+RepeatUse RepeatUseOf(const TerminalEnvironment& environment) {
   std::string setting = Lower(environment.repeat != nullptr ? environment.repeat : "");
-  if (setting == "0" || setting == "off") return false;
-  if (setting == "1" || setting == "on") return true;
-  return environment.term == nullptr || !Cp437TerminalType(environment.term);
+  if (setting == "0" || setting == "off") return RepeatUse::kNever;
+  if (setting == "1" || setting == "on") return RepeatUse::kAlways;
+  if (environment.term != nullptr && Cp437TerminalType(environment.term)) return RepeatUse::kNever;
+  return RepeatUse::kIfItWorks;
+}
+
+PaletteSetting PaletteOf(const char* setting) {
+  return Lower(setting != nullptr ? setting : "") == "terminal" ? PaletteSetting::kTerminal
+                                                                : PaletteSetting::kPc;
 }
 
 }  // namespace
@@ -40,9 +46,16 @@ TerminalSettings ReadTerminalSettings(const TerminalEnvironment& environment) {
                                     .term = environment.term,
                                     .codeset = environment.codeset}),
       .monochrome = environment.no_color != nullptr && *environment.no_color != 0,
-      .repeat = Repeats(environment),
+      .repeat = RepeatUseOf(environment),
+      .palette = PaletteOf(environment.palette),
       .waits = EscapeWaitsFrom(environment.escdelay),
   };
+}
+
+ColourSpace ChooseColourSpace(PaletteSetting palette, const ColourAbilities& terminal) {
+  if (palette == PaletteSetting::kTerminal || !terminal.sgr_colours) return ColourSpace::kTerminal;
+  if (terminal.direct || terminal.colours >= (1 << 24)) return ColourSpace::kDirect;
+  return terminal.colours >= 256 ? ColourSpace::kCube256 : ColourSpace::kTerminal;
 }
 
 }  // namespace pelmorix

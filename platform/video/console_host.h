@@ -49,6 +49,13 @@ class ConsoleHost {
   // again afterwards; the next Present shows the page whole whatever the child did.
   virtual void ReleaseTerminal() {}
   virtual void ReclaimTerminal() {}
+  // The user screen: what the children left on the terminal, shown instead of the
+  // page until HideUserScreen; meanwhile the page is kept but not drawn. False
+  // when the terminal keeps no screen apart from the page (it has no alternate
+  // screen); nothing changes then.
+  virtual bool ShowUserScreen() { return false; }
+  // The page again, cell for cell.
+  virtual void HideUserScreen() {}
 };
 
 }  // namespace pelmorix

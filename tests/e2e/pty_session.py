@@ -14,11 +14,16 @@ import termios
 import time
 
 # Settings of the developer's own terminal that would change what the program sends.
-CLEARED = ("NO_COLOR", "PELMORIX_CHARSET", "PELMORIX_REP", "ESCDELAY", "TERMINFO")
+CLEARED = ("NO_COLOR", "PELMORIX_CHARSET", "PELMORIX_REP", "PELMORIX_PALETTE", "ESCDELAY",
+           "TERMINFO", "TERMINFO_DIRS")
 
 
 class PtySession:
-    def __init__(self, argv, env=None, cwd=None, width=80, height=25):
+    def __init__(self, argv, env=None, cwd=None, width=80, height=25, cursor_report=None):
+        """cursor_report: what the terminal answers to each ESC [ 6 n (none: it
+        does not answer)."""
+        self.cursor_report = cursor_report
+        self.queries = 0
         settings = {k: v for k, v in os.environ.items() if k not in CLEARED}
         settings.update({"LANG": "C.UTF-8", "LC_ALL": ""})
         settings.update(env or {})
@@ -45,6 +50,11 @@ class PtySession:
         if not data:
             return None
         self.output += data
+        if self.cursor_report is not None:
+            asked = self.output.count(b"\x1b[6n")
+            while self.queries < asked:
+                os.write(self.fd, self.cursor_report)
+                self.queries += 1
         return True
 
     def read_until(self, predicate, timeout=10.0):

@@ -201,13 +201,14 @@ MESS = r"printf '\033[41;33m\033[5;10r\033[?7l\033[4h\033[?1000h\033(0lqqk'"
 
 class MainScreenTest(Case):
     """After a child that left a mess, the terminal is plain on the main screen too
-    once the shell has ended: default colours, ASCII, a whole scrolling screen."""
+    once the shell has ended: what is printed next is in the default colours, in
+    ASCII, on a whole scrolling screen."""
 
     FLAGS = {"alternate_on": "0", "insert_flag": "0", "wrap_flag": "1", "origin_flag": "0",
              "mouse_any_flag": "0", "mouse_standard_flag": "0", "scroll_region_upper": "0",
              "scroll_region_lower": "24"}
 
-    def check(self, term, options):
+    def check(self, term, options, child_left):
         messy = self.script("messy.sh", MESS + "\ntouch ran\n")
         tmux = self.tmux(PELMORIX, term=term, env=dict(UTF8, COMSPEC=messy), options=options)
         tmux.wait_for(bar_ready, timeout=15)
@@ -222,17 +223,21 @@ class MainScreenTest(Case):
         tmux.wait_for(lambda s: "Shell to DOS" not in s.text(3))
         tmux.keys("q")
         self.assertEqual(tmux.exit_code(timeout=10), 0)
-        lines, coloured = left_behind(tmux.settle())
-        self.assertEqual(lines, ["next$"])
-        self.assertEqual(coloured, [])
+        screen = tmux.settle()
+        lines, coloured = left_behind(screen)
+        # What the child left where it ran, then the prompt in plain text after it.
+        self.assertEqual(lines, [child_left + "next$"])
+        self.assertEqual(coloured, [(c, 1) for c in range(1, len(child_left) + 1)])
         flags = {name: tmux.pane("#{" + name + "}") for name in self.FLAGS}
         self.assertEqual(flags, self.FLAGS)
 
     def test_with_the_alternate_screen(self):
-        self.check("tmux-256color", ())
+        # The child ran on the main screen, which keeps what it wrote (the user
+        # screen), red on yellow in the line-drawing set.
+        self.check("tmux-256color", (), "\u250c\u2500\u2500\u2510")
 
     def test_without_it(self):
-        self.check("linux", NO_ALTERNATE_SCREEN)
+        self.check("linux", NO_ALTERNATE_SCREEN, "")
 
     def test_the_bytes_xterm_gets(self):
         # xterm saves the attributes and character set when the alternate screen is

@@ -3,6 +3,7 @@ terminal (bytes read back), the built-in ANSI-BBS description, the Esc waits, th
 monochrome look, the too-small notice and rep turned off; both programs."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,6 +16,8 @@ from pty_session import PtySession  # noqa: E402
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = SCRIBLET = PROBE = None  # set from the command line
+# Runs its arguments under mosh on this machine: a server and a client over UDP.
+MOSH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "under_mosh.sh")
 
 SHADE_ROW = b"\xb0" * 80
 TITLE_TOP = b"\xc9" + b"\xcd" * 71 + b"\xbb"  # the title window's double frame
@@ -168,6 +171,47 @@ class AnsiBbsTest(Scratch):
         shell.send(b"\x1b[K")  # End as SyncTERM sends it: Quit
         shell.send(b"\r")
         self.assertEqual(shell.exit_code(), 0)
+
+    def test_children_know_the_bbs_types_from_the_shipped_descriptions(self):
+        # The build's compiled ansi-bbs and syncterm, as scripts/run.sh and the
+        # package make them known; a utility that asks terminfo about its terminal.
+        terminfo = os.path.join(os.path.dirname(os.path.dirname(PELMORIX)), "terminfo")
+        child = os.path.join(self.work, "makewild.exe")
+        with open(child, "w") as f:
+            f.write('#!/bin/sh\n{ tput clear >/dev/null; echo "tput $?"; infocmp -1 -x; }'
+                    ' > child.txt 2>&1\n')
+        os.chmod(child, 0o755)
+        report = os.path.join(self.work, "child.txt")
+
+        def reported():
+            if not os.path.exists(report):
+                return ""
+            with open(report) as f:
+                return f.read()
+
+        for term in ("ansi-bbs", "syncterm"):
+            with self.subTest(term=term):
+                if os.path.exists(report):
+                    os.remove(report)
+                env = {"PELMORIX_CHARSET": "utf-8", "TERMINFO_DIRS": terminfo + ":"}
+                shell = self.tmux(PELMORIX, env=env, term=term)
+                shell.wait_for(bar_ready, timeout=10)
+                shell.keys("Enter")
+                shell.wait_for(lambda s: s.cell(8, 3).bg == 2)
+                shell.keys("Enter")
+                deadline = time.monotonic() + 10
+                while "kpp=" not in reported():
+                    self.assertLess(time.monotonic(), deadline, "the child never reported")
+                    time.sleep(0.05)
+                time.sleep(0.3)
+                lines = [line.strip() for line in reported().splitlines()]
+                self.assertEqual(lines[0], "tput 0")
+                self.assertIn(f"from file: {terminfo}/{term[0]}/{term}", lines[1])
+                for capability in ("clear=\\E[2J\\E[H,", "cup=\\E[%i%p1%d;%p2%dH,", "colors#8,",
+                                   "kend=\\E[K,", "el=\\E[K,"):
+                    self.assertIn(capability, lines)
+                self.assertNotIn("smcup=\\E[?1049h,", lines)
+                shell.close()
 
     def test_both_programs_on_the_ansi_bbs_description_in_tmux(self):
         # tmux shows UTF-8, so the page goes out as UTF-8; the sequences are ANSI-BBS's.
@@ -336,6 +380,40 @@ class MonochromeTest(Scratch):
         self.assertEqual(pad.exit_code(), 1)
 
 
+class PaletteTest(Scratch):
+    def test_the_pc_colours_exactly_where_the_terminal_has_256_or_direct_colour(self):
+        # The highlighted bar item (white on light grey), a pull-down's shadow
+        # (light grey on black over the white shade) and the shade beside it,
+        # as the SGR codes tmux recorded: fg, bg and bold of each.
+        cases = [
+            ("tmux-256color", {}, [("38;5;231", "48;5;248", False), ("38;5;248", "48;5;16", False),
+                                   ("38;5;231", "48;5;16", False)]),
+            ("xterm-256color", {"PELMORIX_REP": "off"},
+             [("38;5;231", "48;5;248", False), ("38;5;248", "48;5;16", False),
+              ("38;5;231", "48;5;16", False)]),
+            ("xterm-direct", {}, [("38;2;255;255;255", "48;2;170;170;170", False),
+                                  ("38;2;170;170;170", "48;2;0;0;0", False),
+                                  ("38;2;255;255;255", "48;2;0;0;0", False)]),
+            ("tmux-256color", {"PELMORIX_PALETTE": "terminal"},
+             [("97", "47", False), ("37", "40", False), ("97", "40", False)]),
+            # A direct-colour entry names only 8 palette colours: bold for the bright.
+            ("xterm-direct", {"PELMORIX_PALETTE": "Terminal"},
+             [("37", "47", True), ("37", "40", False), ("37", "40", True)]),
+            # 8 colours: the base colours and bold, as before.
+            ("xterm", {}, [("37", "47", True), ("37", "40", False), ("37", "40", True)]),
+        ]
+        for term, env, expected in cases:
+            with self.subTest(term=term, env=env):
+                screen = self.tmux(PELMORIX, env=env, term=term)
+                screen.wait_for(lambda s: bar_ready(s) and s.cell(8, 1).bg == 7, timeout=15)
+                screen.keys("Enter")
+                page = screen.wait_for(lambda s: "Makewild" in s.text(3))
+                cells = [page.cell(8, 1), page.cell(24, 3), page.cell(25, 3)]
+                self.assertEqual([c.ch for c in cells], ["c", "\u2591", "\u2591"])
+                self.assertEqual([(c.fg_code, c.bg_code, c.bold) for c in cells], expected)
+                screen.close()
+
+
 class SizeAndRepeatTest(Scratch):
     def test_80_by_24_gets_a_notice_with_both_sizes_then_the_page(self):
         for program in (PELMORIX, SCRIBLET):
@@ -354,8 +432,48 @@ class SizeAndRepeatTest(Scratch):
                 self.assertEqual(screen.exit_code(), 255)
                 screen.close()
 
-    def first_paint(self, env, program=None):
-        session = self.pty(program or PELMORIX, env)
+    def test_keys_typed_while_the_notice_shows_act_on_nothing(self):
+        # Makewild leaves a mark if it is ever started.
+        mark = os.path.join(self.work, "started")
+        with open(os.path.join(self.work, "makewild.exe"), "w") as f:
+            f.write(f'#!/bin/sh\ntouch "{mark}"\n')
+        os.chmod(os.path.join(self.work, "makewild.exe"), 0o755)
+        screen = self.tmux(PELMORIX, height=24)
+        screen.wait_for(lambda s: "needs a terminal" in s.text(1))
+        # Enter Enter during the title and again on the unseen bar: each would open
+        # Wc-Utils and start Makewild.
+        screen.keys("Enter", "Enter")
+        time.sleep(6)
+        screen.keys("Enter", "Enter")
+        time.sleep(1)
+        screen.resize(80, 25)
+        # The page as it was: the bar on its first item, no pull-down, nothing started.
+        screen.wait_for(bar_ready, timeout=10)
+        page = screen.settle()
+        self.assertEqual(page.cell(7, 1).bg, 7)
+        self.assertNotIn("Makewild", page.all_text())
+        self.assertFalse(os.path.exists(mark))
+        # Shown, keys act again.
+        screen.keys("Enter")
+        screen.wait_for(lambda s: "Makewild" in s.text(3))
+        screen.keys("Escape")
+        screen.wait_for(lambda s: "Makewild" not in s.text(3))
+        screen.keys("q")
+        self.assertEqual(screen.exit_code(), 0)
+
+    def test_ctrl_c_while_the_notice_shows_still_ends_the_program(self):
+        for program in (PELMORIX, SCRIBLET):
+            with self.subTest(program=os.path.basename(program)):
+                open(os.path.join(self.work, "SWAP.$$$"), "w").close()
+                screen = self.tmux(program, height=24)
+                screen.wait_for(lambda s: "needs a terminal" in s.text(1))
+                time.sleep(5)  # past the shell's title
+                screen.keys("C-c")
+                self.assertEqual(screen.exit_code(timeout=10), 255)
+                screen.close()
+
+    def first_paint(self, env, program=None, cursor_report=None):
+        session = self.pty(program or PELMORIX, env, cursor_report=cursor_report)
         utf8_top = TITLE_TOP.decode("cp437").encode()
         if program:
             painted = session.read_until(lambda b: b"Note Pad Menu" in b, timeout=5)
@@ -365,26 +483,91 @@ class SizeAndRepeatTest(Scratch):
         session.exit_code()
         return painted
 
-    def test_rep_off_by_setting_and_by_the_terminfo_recipe(self):
+    def test_rep_where_the_terminal_shows_it_does_it_or_where_asked(self):
         rep = rb"\x1b\[[0-9]+b"
-        self.assertRegex(self.first_paint({"TERM": "xterm-256color"}), rep)
-        self.assertNotRegex(self.first_paint({"TERM": "xterm-256color", "PELMORIX_REP": "off"}), rep)
-        open(os.path.join(self.work, "SWAP.$$$"), "w").close()
-        notepad = {"TERM": "xterm-256color"}
-        self.assertRegex(self.first_paint(notepad, SCRIBLET), rep)
-        self.assertNotRegex(self.first_paint(dict(notepad, PELMORIX_REP="off"), SCRIBLET), rep)
-        # Debian's ansi entry lists rep, which ANSI.SYS never had: used only when asked for.
-        self.assertNotRegex(self.first_paint({"TERM": "ansi"}), rep)
-        self.assertRegex(self.first_paint({"TERM": "ansi", "PELMORIX_REP": "on"}), rep)
+        probe = b"\x1b[2;1H \x1b[5b\x1b[6n"
+        does, ignores, prints = b"\x1b[2;7R", b"\x1b[2;2R", b"\x1b[2;5R"
+        # The notepad runs only under the shell, which it knows by the swap file.
+        swap = os.path.join(self.work, "SWAP.$$$")
+        xterm = {"TERM": "xterm-256color"}
+        cases = [
+            # TERM, setting, the terminal's answer to the probe, probed, rep used.
+            (PELMORIX, xterm, does, True, True),
+            (PELMORIX, xterm, ignores, True, False),
+            (PELMORIX, xterm, prints, True, False),
+            (PELMORIX, xterm, None, True, False),  # no answer: none after a short wait
+            (SCRIBLET, xterm, does, True, True),
+            (SCRIBLET, xterm, ignores, True, False),
+            (PELMORIX, dict(xterm, PELMORIX_REP="off"), does, False, False),
+            (PELMORIX, dict(xterm, PELMORIX_REP="on"), ignores, False, True),
+            (SCRIBLET, dict(xterm, PELMORIX_REP="off"), does, False, False),
+            # Debian's ansi entry lists rep, which ANSI.SYS never had: used only when asked for.
+            (PELMORIX, {"TERM": "ansi"}, does, False, False),
+            (PELMORIX, {"TERM": "ansi", "PELMORIX_REP": "on"}, None, False, True),
+            # tmux-256color lists no rep: nothing to ask.
+            (PELMORIX, {"TERM": "tmux-256color"}, does, False, False),
+        ]
+        for program, env, answer, probed, used in cases:
+            with self.subTest(program=os.path.basename(program), env=env, answer=answer):
+                if program == SCRIBLET:
+                    open(swap, "w").close()
+                elif os.path.exists(swap):
+                    os.remove(swap)
+                painted = self.first_paint(env, None if program == PELMORIX else program, answer)
+                self.assertEqual(probe in painted, probed)
+                # The probe goes out on the alternate screen, before the first paint.
+                if probed:
+                    self.assertLess(painted.index(b"\x1b[?1049h"), painted.index(probe))
+                self.assertEqual(re.search(rep, painted.replace(probe, b"")) is not None, used)
         # The README's recipe: an entry of one's own without rep.
         source = os.path.join(self.work, "xterm-norep.src")
         with open(source, "w") as f:
             f.write("xterm-norep|xterm-256color without rep,\n\trep@, use=xterm-256color,\n")
         terminfo = os.path.join(self.work, "terminfo")
         subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, capture_output=True)
-        painted = self.first_paint({"TERM": "xterm-norep", "TERMINFO": terminfo})
+        painted = self.first_paint({"TERM": "xterm-norep", "TERMINFO": terminfo}, cursor_report=does)
         self.assertNotRegex(painted, rep)
         self.assertIn(b"\x1b[?1049h", painted)
+
+    def test_keys_typed_during_the_probe_are_kept(self):
+        shell = self.pty(PELMORIX, {"TERM": "xterm-256color"}, cursor_report=b"q\x1b[2;7R")
+        # The q comes with the answer, as if typed at once: the title is cut short
+        # and the quit question (or the end) follows.
+        shell.read_until(lambda b: b"\x1b[6n" in b)
+        self.assertEqual(shell.exit_code(timeout=10), 0)
+
+    def bar_and_status(self, command, env=None):
+        screen = self.tmux(command, env=env)
+        screen.wait_for(bar_ready, timeout=15)
+        page = screen.settle(quiet=0.4)
+        # Quit, so that screen and mosh-server end with the shell.
+        screen.keys("q")
+        self.assertEqual(screen.exit_code(timeout=15), 0)
+        return page.text(1), page.text(25)
+
+    def test_the_page_is_right_under_terminals_that_announce_rep_and_ignore_it(self):
+        bar = "      Wc-Utils      UserMenu      Editor        System        Quit              "
+        wrappers = [("tmux, TERM=xterm-256color", None)]
+        if shutil.which("screen"):
+            screenrc = os.path.join(self.work, "screenrc")
+            with open(screenrc, "w") as f:
+                f.write("autodetach off\nstartup_message off\n")
+            wrappers.append(("GNU screen -T xterm-256color",
+                             ["screen", "-c", screenrc, "-T", "xterm-256color"]))
+        if shutil.which("mosh-server") and shutil.which("mosh-client"):
+            wrappers.append(("mosh", [MOSH]))
+        for name, wrapper in wrappers:
+            with self.subTest(terminal=name):
+                if wrapper is None:
+                    top, bottom = self.bar_and_status(PELMORIX, {"TERM": "xterm-256color"})
+                else:
+                    command = os.path.join(self.work, "under.sh")
+                    with open(command, "w") as f:
+                        f.write("#!/bin/sh\nexec " + " ".join(wrapper) + " " + PELMORIX + "\n")
+                    os.chmod(command, 0o755)
+                    top, bottom = self.bar_and_status(command)
+                self.assertEqual(top, bar)
+                self.assertRegex(bottom, r"^  F1 = Help ║ {53}║ Esc = exit  $")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,16 @@ import time
 # PC colour number of each ANSI colour number, and back.
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
+# The 256-colour index and the RGB value each ANSI colour number goes out as where
+# the programs send the PC's own colours; read back as that colour number, with
+# the code sent kept beside it.
+PC_RGB = [(0, 0, 0), (170, 0, 0), (0, 170, 0), (170, 85, 0), (0, 0, 170), (170, 0, 170),
+          (0, 170, 170), (170, 170, 170), (85, 85, 85), (255, 85, 85), (85, 255, 85),
+          (255, 255, 85), (85, 85, 255), (255, 85, 255), (85, 255, 255), (255, 255, 255)]
+PC_256 = [16, 124, 34, 130, 19, 127, 37, 248, 240, 203, 83, 227, 63, 207, 87, 231]
+FROM_256 = {index: colour for colour, index in enumerate(PC_256)}
+FROM_RGB = {rgb: colour for colour, rgb in enumerate(PC_RGB)}
+
 # The VT100 line-drawing set, which tmux reports between SO and SI.
 LINE_DRAWING = dict(zip("qxlkmjtuwvna0fg~yz{}`,+-.h", "─│┌┐└┘├┤┬┴┼▒█°±·≤≥π£◆←→↑↓░"))
 
@@ -25,11 +35,15 @@ OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[@-~]|\][^\x07\x1b]*(\x07|\x1b\\)|.)
 
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "bold", "blink", "reverse", "underline")
+    """fg and bg are ANSI colour numbers (None: the terminal's own); fg_code and
+    bg_code the SGR parameters they came as ("97", "38;5;231", "38;2;255;255;255")."""
+    __slots__ = ("ch", "fg", "bg", "bold", "blink", "reverse", "underline", "fg_code", "bg_code")
 
-    def __init__(self, ch, fg, bg, bold, blink, reverse=False, underline=False):
+    def __init__(self, ch, fg, bg, bold, blink, reverse=False, underline=False,
+                 fg_code=None, bg_code=None):
         self.ch, self.fg, self.bg, self.bold, self.blink = ch, fg, bg, bold, blink
         self.reverse, self.underline = reverse, underline
+        self.fg_code, self.bg_code = fg_code, bg_code
 
     def mono(self):
         """What a terminal without colours shows: the attributes that are on."""
@@ -49,7 +63,7 @@ class Cell:
 def parse_capture(text, width, height):
     """Turns `capture-pane -p -e -N` output into rows of Cells."""
     rows = []
-    fg = bg = None
+    fg = bg = fg_code = bg_code = None
     bold = blink = reverse = underline = False
     line_drawing = False
     for line in text.split("\n")[:height]:
@@ -94,12 +108,27 @@ def parse_capture(text, width, height):
                     elif 100 <= p <= 107:
                         bg = p - 100 + 8
                     elif p in (38, 48) and k + 2 < len(params) and params[k + 1] == 5:
+                        colour = FROM_256.get(params[k + 2], params[k + 2])
+                        code = f"{p};5;{params[k + 2]}"
                         if p == 38:
-                            fg = params[k + 2]
+                            fg, fg_code = colour, code
                         else:
-                            bg = params[k + 2]
+                            bg, bg_code = colour, code
                         k += 2
+                    elif p in (38, 48) and k + 4 < len(params) and params[k + 1] == 2:
+                        rgb = tuple(params[k + 2:k + 5])
+                        colour = FROM_RGB.get(rgb, rgb)
+                        code = f"{p};2;{rgb[0]};{rgb[1]};{rgb[2]}"
+                        if p == 38:
+                            fg, fg_code = colour, code
+                        else:
+                            bg, bg_code = colour, code
+                        k += 4
                     k += 1
+                    if p in (0, 39) or 30 <= p <= 37 or 90 <= p <= 97:
+                        fg_code = str(p) if fg is not None else None
+                    if p in (0, 49) or 40 <= p <= 47 or 100 <= p <= 107:
+                        bg_code = str(p) if bg is not None else None
                 i = m.end()
                 continue
             if line[i] in "\x0e\x0f":
@@ -111,7 +140,7 @@ def parse_capture(text, width, height):
                 i = m.end() if m else i + 1
                 continue
             ch = LINE_DRAWING.get(line[i], line[i]) if line_drawing else line[i]
-            cells.append(Cell(ch, fg, bg, bold, blink, reverse, underline))
+            cells.append(Cell(ch, fg, bg, bold, blink, reverse, underline, fg_code, bg_code))
             i += 1
         while len(cells) < width:
             cells.append(Cell(" ", None, None, False, False))

@@ -14,9 +14,11 @@
 #include "platform/memory/stack_heap.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 #include "tests/shell/engine_rig.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 
@@ -42,15 +44,9 @@ struct FaultRig {
     return !engine.dir.Exists("SWAP.$$$") && engine.FreeEmsPages() == free_pages_before &&
            !engine.state.HeldInEms && !engine.state.HeldInFile;
   }
-  // Runs the step; the exit code when the program ended, -1 when it went on.
-  int Ended(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
-    }
-    return -1;
-  }
+  // Runs the step; the exit code when the program ended, kWentOn (-1) when it went
+  // on.
+  int Ended(const std::function<void()>& step) { return ExitCodeOf(step); }
 
   EngineRig engine;
   Runtime& runtime = engine.runtime;
@@ -63,8 +59,9 @@ struct FaultRig {
   Toolkit toolkit{screen, heap, runtime};
   MenuTable table;
   EditorSetting editor;
-  MenuFiles menu_files{files, runtime, toolkit, table, editor};
-  MessageFile notes{files, runtime, screen};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  MenuFiles menu_files{files, runtime, toolkit, table, editor, lock_wait};
+  MessageFile notes{files, runtime, screen, lock_wait};
   std::vector<std::string> lines;
   uint16_t free_pages_before = 0;
 };

@@ -27,7 +27,9 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/framed.h"
 #include "tests/support/screen_grid.h"
 #include "tests/support/screen_rig.h"
@@ -68,7 +70,8 @@ struct NotepadRig : ScreenRig {
   FaultyFiles files{host_files};
   VirtualClock clock;
   FakeShell shell;
-  Notepad notepad{toolkit, runtime, files, clock, shell};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  Notepad notepad{toolkit, runtime, files, clock, shell, lock_wait};
 
   // Keys: a character, or 0 and a scan code for an extended key.
   NotepadRig& Keys(std::initializer_list<KeyStroke> keys) {
@@ -84,9 +87,8 @@ struct NotepadRig : ScreenRig {
   // still waiting for a key as the script ran out.
   std::optional<int> Run() {
     try {
-      notepad.Main();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
+      int code = ExitCodeOf([this] { notepad.Main(); });
+      if (code != kWentOn) return code;
     } catch (const ScriptExhausted&) {
     }
     return std::nullopt;

@@ -19,6 +19,7 @@
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
 #include "tests/shell/shell_rig.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/screen_rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -87,23 +88,22 @@ struct ActionsRig : ScreenRig {
   MenuTable menu;
   EditorSetting editor;
   SavedDirectory saved_directory;
-  MenuFiles menu_files{files, runtime, toolkit, menu, editor};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  MenuFiles menu_files{files, runtime, toolkit, menu, editor, lock_wait};
   RecordingLauncher launcher{drives, toolkit};
   ShellServices services{launcher, menu,   editor,      menu_files, saved_directory,
                          files,    drives, environment, runtime};
   ShellActions actions{toolkit, services, clock, [this] { return version; }};
   Shell shell{toolkit, runtime, actions};
 
-  // Runs an action; the exit code when it ended the program, else -1.
+  // Runs an action; the exit code when it ended the program, else kWentOn (-1).
   int Do(const std::function<void()>& action) {
     try {
-      action();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
+      return ExitCodeOf(action);
     } catch (const ScriptExhausted&) {
       ADD_FAILURE() << "the action waited for a key after the script ran out";
     }
-    return -1;
+    return kWentOn;
   }
   std::string Cwd() { return drives.CurrentDirectoryText(0).value; }
   // The desktop pattern on the page, so that what an action leaves behind shows.

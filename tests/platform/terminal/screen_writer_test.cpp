@@ -195,6 +195,26 @@ TEST(ScreenWriterTest, EightColoursShowBrightAsBold) {
   EXPECT_EQ(out, "\x1b[36;44my\x1b[0;36;40mz") << "bold goes off with a reset";
 }
 
+TEST(ScreenWriterTest, PcColoursJoinedInOneSgrAsTheTerminalColoursAre) {
+  struct Case {
+    ColourSpace space;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {ColourSpace::kCube256, "\x1b[3;5H\x1b[38;5;227;48;5;19mx\x1b[5;38;5;248;48;5;16my"},
+      {ColourSpace::kDirect,
+       "\x1b[3;5H\x1b[38;2;255;255;85;48;2;0;0;170mx\x1b[5;38;2;170;170;170;48;2;0;0;0my"},
+  };
+  for (const Case& c : cases) {
+    TerminalCodes codes = XtermCodes();
+    codes.foreground = [space = c.space](int colour) { return PcColourSgr(colour, false, space); };
+    codes.background = [space = c.space](int colour) { return PcColourSgr(colour, true, space); };
+    ScreenWriter writer(codes, Utf8Glyphs());
+    EXPECT_EQ(BytesFor(writer, {{5, 3, 'x', 0x1E}, {6, 3, 'y', 0x87}}), c.bytes)
+        << static_cast<int>(c.space);
+  }
+}
+
 TEST(ScreenWriterTest, StringsThatAreNotSgrAreSentAsTheyAre) {
   TerminalCodes codes = XtermCodes();
   codes.foreground = [](int colour) { return "<F" + std::to_string(colour) + ">"; };

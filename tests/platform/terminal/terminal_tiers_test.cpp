@@ -2,11 +2,13 @@
 // ANSI-BBS description, the Esc waits and the monochrome look.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/terminal/ansi_bbs_terminal.h"
 #include "platform/terminal/charset_tier.h"
+#include "platform/terminal/cursor_report.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/mono_look.h"
 #include "platform/terminal/terminal_settings.h"
@@ -14,6 +16,7 @@
 // Last, for term.h defines names such as columns as macros.
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace pelmorix {
 namespace {
@@ -145,7 +148,7 @@ TEST(AnsiBbsTerminalTest, OnlyTheBbsClientsNamesGetIt) {
 
 TEST(AnsiBbsTerminalTest, DescriptionFormatsAndDecodesAsTerminfo) {
   const BuiltInTerminal& bbs = *BuiltInTerminalFor("syncterm");
-  EXPECT_EQ(bbs.colours, 8);
+  EXPECT_EQ(bbs.Number("colors"), 8);
   EXPECT_TRUE(bbs.auto_margins);
   // No alternate screen, no line drawing, no repeat: such clients have none.
   for (const char* absent : {"smcup", "rmcup", "acsc", "smacs", "rep", "hpa", "csr"})
@@ -175,6 +178,37 @@ TEST(AnsiBbsTerminalTest, DescriptionFormatsAndDecodesAsTerminfo) {
   }
 }
 
+// Every capability of the shipped description, compiled by tic, is the built-in
+// one's, and the built-in one has no other: the programs and their children see
+// the same terminal.
+TEST(AnsiBbsTerminalTest, BuiltInIsTheShippedDescription) {
+  const BuiltInTerminal& bbs = *BuiltInTerminalFor("ansi-bbs");
+  ASSERT_EQ(setenv("TERMINFO", PELMORIX_TERMINFO_DIR, 1), 0);
+  for (const char* type : {"ansi-bbs", "syncterm"}) {
+    int status = 0;
+    ASSERT_EQ(setupterm(type, STDOUT_FILENO, &status), OK) << type;
+    std::size_t strings = 0;
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+      char* value = tigetstr(strnames[i]);
+      bool present = value != nullptr && value != reinterpret_cast<char*>(-1);
+      const char* built_in = bbs.String(strnames[i]);
+      EXPECT_EQ(present ? std::string(value) : "(none)", built_in ? built_in : "(none)")
+          << type << " " << strnames[i];
+      strings += present ? 1 : 0;
+    }
+    EXPECT_EQ(strings, bbs.strings.size()) << type;
+    for (int i = 0; numnames[i] != nullptr; ++i)
+      EXPECT_EQ(tigetnum(numnames[i]), bbs.Number(numnames[i])) << type << " " << numnames[i];
+    for (int i = 0; boolnames[i] != nullptr; ++i) {
+      std::string name = boolnames[i];
+      bool built_in = (name == "am" && bbs.auto_margins) || (name == "xenl" && bbs.newline_glitch);
+      EXPECT_EQ(tigetflag(boolnames[i]) > 0, built_in) << type << " " << name;
+    }
+    del_curterm(cur_term);
+  }
+  unsetenv("TERMINFO");
+}
+
 TEST(TerminalSettingsTest, EscDelayGivesBothWaits) {
   struct Case {
     const char* escdelay;
@@ -191,32 +225,113 @@ TEST(TerminalSettingsTest, EscDelayGivesBothWaits) {
   }
 }
 
-TEST(TerminalSettingsTest, NoColorWhenSetAndNotEmptyRepeatUnlessOffOrAnsiSys) {
+const char* RepeatName(RepeatUse use) {
+  switch (use) {
+    case RepeatUse::kNever:
+      return "never";
+    case RepeatUse::kAlways:
+      return "always";
+    case RepeatUse::kIfItWorks:
+      return "if it works";
+  }
+  return "?";
+}
+
+TEST(TerminalSettingsTest, NoColorRepeatAndPalette) {
   struct Case {
     const char* no_color;
     const char* repeat;
-    bool monochrome, repeats;
+    const char* palette;
+    bool monochrome;
+    const char* repeats;
+    PaletteSetting palette_setting;
     const char* term = "xterm-256color";
   };
+  const auto pc = PaletteSetting::kPc;
+  const auto own = PaletteSetting::kTerminal;
   const Case cases[] = {
-      {nullptr, nullptr, false, true},
-      {"", "on", false, true},
-      {"1", "off", true, false},
-      {"0", "OFF", true, false},
-      {"yes", "0", true, false},
-      {nullptr, "offf", false, true},
+      // Unset, rep is used where the terminal shows at start-up that it does it.
+      {nullptr, nullptr, nullptr, false, "if it works", pc},
+      {"", "on", "pc", false, "always", pc},
+      {"1", "off", "terminal", true, "never", own},
+      {"0", "OFF", "Terminal", true, "never", own},
+      {"yes", "0", "vga", true, "never", pc},
+      {nullptr, "offf", "", false, "if it works", pc},
       // ANSI.SYS had no repeat: the PC-console and ANSI-BBS types go without,
       // unless it is asked for.
-      {nullptr, nullptr, false, false, "ansi"},
-      {nullptr, "", false, false, "pcansi"},
-      {nullptr, "On", false, true, "ansi"},
-      {nullptr, "1", false, true, "ansi"},
+      {nullptr, nullptr, nullptr, false, "never", pc, "ansi"},
+      {nullptr, "", nullptr, false, "never", pc, "pcansi"},
+      {nullptr, "On", nullptr, false, "always", pc, "ansi"},
+      {nullptr, "1", nullptr, false, "always", pc, "ansi"},
   };
   for (const Case& c : cases) {
-    TerminalSettings settings =
-        ReadTerminalSettings({.term = c.term, .no_color = c.no_color, .repeat = c.repeat});
-    EXPECT_EQ(settings.monochrome, c.monochrome) << (c.no_color ? c.no_color : "(unset)");
-    EXPECT_EQ(settings.repeat, c.repeats) << (c.repeat ? c.repeat : "(unset)") << " " << c.term;
+    TerminalSettings settings = ReadTerminalSettings(
+        {.term = c.term, .no_color = c.no_color, .repeat = c.repeat, .palette = c.palette});
+    std::string row = std::string(c.no_color ? c.no_color : "(unset)") + " " +
+                      (c.repeat ? c.repeat : "(unset)") + " " +
+                      (c.palette ? c.palette : "(unset)") + " " + c.term;
+    EXPECT_EQ(settings.monochrome, c.monochrome) << row;
+    EXPECT_STREQ(RepeatName(settings.repeat), c.repeats) << row;
+    EXPECT_EQ(settings.palette, c.palette_setting) << row;
+  }
+}
+
+TEST(TerminalSettingsTest, PcColoursWhereTheTerminalHas256OrDirectColour) {
+  struct Case {
+    PaletteSetting palette;
+    ColourAbilities terminal;
+    ColourSpace space;
+    const char* row;
+  };
+  const auto pc = PaletteSetting::kPc;
+  const Case cases[] = {
+      {pc, {.colours = 256, .sgr_colours = true}, ColourSpace::kCube256, "xterm-256color"},
+      {pc,
+       {.colours = 1 << 24, .direct = true, .sgr_colours = true},
+       ColourSpace::kDirect,
+       "xterm-direct"},
+      {pc,
+       {.colours = 256, .direct = true, .sgr_colours = true},
+       ColourSpace::kDirect,
+       "256 colours and RGB"},
+      {PaletteSetting::kTerminal,
+       {.colours = 256, .sgr_colours = true},
+       ColourSpace::kTerminal,
+       "PELMORIX_PALETTE=terminal"},
+      {pc, {.colours = 16, .sgr_colours = true}, ColourSpace::kTerminal, "16 colours"},
+      {pc, {.colours = 8, .sgr_colours = true}, ColourSpace::kTerminal, "xterm, 8 colours"},
+      {pc, {.colours = 256, .sgr_colours = false}, ColourSpace::kTerminal, "setaf not SGR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseColourSpace(c.palette, c.terminal), c.space) << c.row;
+}
+
+TEST(CursorReportTest, TheProbeRowsReportAmongTypedKeys) {
+  struct Case {
+    std::string input;
+    int column;  // -1: none found
+    std::string left;
+  };
+  const Case cases[] = {
+      {"\x1b[2;7R", 7, ""},
+      {"\x1b[02;2R", 2, ""},
+      {"ab\x1b[2;5Rc", 5, "abc"},
+      // Alt-F3 in xterm has the form of a report on row 1: a key, left as typed.
+      {"\x1b[1;3R\x1b[2;7R", 7, "\x1b[1;3R"},
+      {"\x1b[1;3R", -1, "\x1b[1;3R"},
+      {"\x1b[2;7", -1, "\x1b[2;7"},
+      {"\x1b[2R", -1, "\x1b[2R"},
+      {"\x1b[2;R", -1, "\x1b[2;R"},
+      {"\x1b[?2;7R", -1, "\x1b[?2;7R"},
+      {"\x1b[2;123456R", -1, "\x1b[2;123456R"},
+      {"\x1b\x1b[2;7R", 7, "\x1b"},
+      {"", -1, ""},
+  };
+  for (const Case& c : cases) {
+    auto report = FindCursorReport(c.input, 2);
+    std::string left = c.input;
+    if (report) left.erase(report->begin, report->end - report->begin);
+    EXPECT_EQ(report ? report->column : -1, c.column) << testing::PrintToString(c.input);
+    EXPECT_EQ(left, c.left) << testing::PrintToString(c.input);
   }
 }
 
