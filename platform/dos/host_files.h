@@ -42,7 +42,8 @@ inline constexpr std::chrono::milliseconds kUpdateLockWait{10000};
 //   holds that lock while its temporary exists.
 // - The swap file (kPrivate) is locked while its handle is open; one that another
 //   process holds cannot be created (error 32) nor deleted (error 32), as under
-//   SHARE. One that nobody holds (left by a process that was killed) is taken over.
+//   SHARE. One that nobody holds (left by a process that was killed) is taken over:
+//   another user's where the directory lets this user remove it (TakeOverLeftover).
 // - Locks are fcntl record locks: a network file system honours them, and they go
 //   with a process that dies.
 // - Only plain files open or are rewritten: a FIFO, a device or a socket of a data
@@ -96,6 +97,10 @@ class HostFiles : public DosFiles {
   // is deleted, so that a fault's handler can remove it.
   using PrivateFileWatcher = std::function<void(const char* host_path)>;
   void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
+  // Told why a private file could not be made (held by a running shell, another
+  // user's that may not be removed), for the launch log.
+  using RefusalWatcher = std::function<void(const std::string& host_path, const std::string& why)>;
+  void WatchRefusals(RefusalWatcher watcher) { refusal_watcher_ = std::move(watcher); }
 
  private:
   // The file position. Only plain files open, so it is kept here and every
@@ -127,6 +132,7 @@ class HostFiles : public DosFiles {
   DosResult<OpenFile> CreateInPlace(const std::string& host_path, uint16_t attributes);
   DosResult<OpenFile> CreateReplacement(const std::string& host_path, uint16_t attributes);
   DosResult<OpenFile> CreatePrivate(const std::string& host_path);
+  void NoteRefusal(const std::string& host_path, const std::string& why);
   // Temporaries of rewrites that ended before their close (a killed process),
   // removed while the update lock is held, when no other rewrite can be running.
   void RemoveStaleTemporaries(const std::string& target);
@@ -136,6 +142,7 @@ class HostFiles : public DosFiles {
   DevicePresent ems_present_;
   std::vector<std::optional<OpenFile>> handles_;
   PrivateFileWatcher private_watcher_;
+  RefusalWatcher refusal_watcher_;
   std::string watched_private_;
 };
 

@@ -32,29 +32,39 @@ const char* DosErrorText(DosError error) {
   }
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
+// The text with every control character as \xHH, and a double quote too where
+// it stands between quotes.
+std::string Escaped(const std::string& text, bool in_quotes) {
+  std::string escaped;
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == '"') {
+    if (byte < 0x20 || byte == 0x7f || (in_quotes && c == '"')) {
       char escape[5];
       std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      quoted += escape;
+      escaped += escape;
     } else {
-      quoted += c;
+      escaped += c;
     }
   }
-  return quoted + "\"";
+  return escaped;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + Escaped(text, true) + "\"";
+}
+
+// What every line starts with: the time and the process.
+std::string Heading(std::time_t when) {
+  char stamp[64] = "";
+  struct tm local = {};
+  if (localtime_r(&when, &local) != nullptr)
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+  return std::string(stamp) + " pelmorix[" + std::to_string(getpid()) + "]: ";
 }
 
 // The line written for a record, without its line end.
 std::string Line(const LaunchRecord& record) {
-  char stamp[64] = "";
-  struct tm local = {};
-  if (localtime_r(&record.started, &local) != nullptr)
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
-  std::string line =
-      std::string(stamp) + " pelmorix[" + std::to_string(getpid()) + "]: " + Quoted(record.program);
+  std::string line = Heading(record.started) + Quoted(record.program);
   if (!record.host_path.empty()) line += " found " + Quoted(record.host_path);
   line += " in " + Quoted(record.directory) + ": ";
   if (record.result == DosError::kNone) {
@@ -91,7 +101,15 @@ std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting) {
 }
 
 void HostLaunchLog::Record(const LaunchRecord& record) {
-  std::string line = Line(record) + "\n";
+  Append(Line(record) + "\n");
+}
+
+void HostLaunchLog::Note(std::time_t when, const std::string& file, const std::string& text) {
+  std::string about = file.empty() ? std::string() : Quoted(file) + ": ";
+  Append(Heading(when) + about + Escaped(text, false) + "\n");
+}
+
+void HostLaunchLog::Append(const std::string& line) {
   // Non-blocking, so that a FIFO of that name cannot hold the shell up; only a
   // plain file is written to.
   int fd =

@@ -33,10 +33,17 @@ class HostLaunchLog : public LaunchLog {
 
   explicit HostLaunchLog(std::string path) : path_(std::move(path)) {}
   void Record(const LaunchRecord& record) override;
+  // Written as a record is, after the time and the process: the file quoted (when
+  // there is one), then the text, for example
+  //   ... pelmorix[812]: "/srv/bbs/SWAP.$$$": no swap file: the swap file is
+  //   bob's, held by a running shell
+  void Note(std::time_t when, const std::string& file, const std::string& text) override;
 
   const std::string& Path() const { return path_; }
 
  private:
+  void Append(const std::string& line);
+
   std::string path_;
 };
 

@@ -28,6 +28,9 @@ class LaunchLog {
  public:
   virtual ~LaunchLog() = default;
   virtual void Record(const LaunchRecord& record) = 0;
+  // A line of its own about a file: why a launch could not be prepared (no swap
+  // file), or why the shell ended when its image could not be brought back.
+  virtual void Note(std::time_t when, const std::string& file, const std::string& text) = 0;
 };
 
 }  // namespace pelmorix

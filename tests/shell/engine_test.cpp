@@ -292,6 +292,8 @@ TEST(SwapEngineTest, FailureTable) {
       } catch (const ProgramEnded& ended) {
         EXPECT_EQ(ended.exit_code, row.exit_code);
       }
+      // Said once the terminal is given back, and logged.
+      EXPECT_FALSE(rig.runtime.TerminateReason().empty());
       EXPECT_FALSE(earlier_handler_ran);
       // No exit handler ran: the swap space is still held.
       EXPECT_TRUE(rig.state.HeldInEms || rig.state.HeldInFile);

@@ -89,6 +89,23 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(LaunchLog, ANoteNamesItsFileAndCannotBreakTheLine) {
+  TempDir dir;
+  HostLaunchLog log(dir / "launch.log");
+  log.Note(0, "/srv/bbs/SWAP.$$$", "no swap file: the swap file is bob's, held by a running shell");
+  log.Note(0, "", "the shell ended, exit code 253: expanded memory could not be read back");
+  log.Note(0, "/srv/a\"b", "line\nbreak");
+  std::vector<std::string> lines = Lines(dir.Read("launch.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string after = "]: ";
+  auto rest = [&](const std::string& line) { return line.substr(line.find(after) + after.size()); };
+  EXPECT_EQ(rest(lines[0]),
+            "\"/srv/bbs/SWAP.$$$\": no swap file: the swap file is bob's, held by a running shell");
+  EXPECT_EQ(rest(lines[1]),
+            "the shell ended, exit code 253: expanded memory could not be read back");
+  EXPECT_EQ(rest(lines[2]), "\"/srv/a\\x22b\": line\\x0Abreak");
+}
+
 TEST(LaunchLog, SettingAndAFileThatIsNoPlainFile) {
   LogRig rig;
   EXPECT_EQ(HostLaunchLog::FromSetting(nullptr), nullptr);
