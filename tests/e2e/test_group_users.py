@@ -72,6 +72,25 @@ def run(*argv):
     return subprocess.run(argv, capture_output=True, text=True)
 
 
+def remove_user(name):
+    """userdel refuses a user with a process left (a child of a killed shell still
+    sleeping): his processes get a moment to end, then are killed one by one; the
+    user goes in any case."""
+    for wait_s in (3, 2):
+        deadline = time.monotonic() + wait_s
+        pids = run("pgrep", "-u", name).stdout.split()
+        while pids and time.monotonic() < deadline:
+            time.sleep(0.05)
+            pids = run("pgrep", "-u", name).stdout.split()
+        for pid in pids:
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    if run("userdel", name).returncode != 0:
+        run("userdel", "--force", name)
+
+
 @unittest.skipUnless(os.geteuid() == 0, "making users needs root")
 @unittest.skipUnless(all(shutil.which(p) for p in ("useradd", "groupadd", "userdel", "groupdel",
                                                      "setpriv")),
@@ -108,7 +127,7 @@ class GroupUsersCase(unittest.TestCase):
         # Cleanups run last first: the user goes, then his own group if it stayed.
         self.addCleanup(lambda: run("getent", "group", name).returncode == 0
                         and run("groupdel", name))
-        self.addCleanup(run, "userdel", name)
+        self.addCleanup(remove_user, name)
 
     def uid(self, user):
         return int(run("id", "-u", user).stdout)
