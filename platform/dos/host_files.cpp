@@ -61,14 +61,18 @@ DosError HoldPrivate(const std::string& path, int fd) {
 
 // Gives a rewrite's new file the owner and group of the file it replaces: both
 // where this user may (root), else the group alone, which a user may give a file
-// of his own when he is in that group. False when the group could not be kept.
-// The file is made by this user, with his group or the directory's (setgid).
+// of his own when he is in that group. False when the group could not be kept
+// and mattered: when it gave its members more than everyone else has, which the
+// new file of another group would take from them. The file is made by this user,
+// with his group or the directory's (setgid).
 bool KeepOwnerAndGroup(int fd, const struct stat& old) {
   struct stat made {};
   if (fstat(fd, &made) != 0) return false;
   if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return true;
   if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
-  return made.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  if (made.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
+  const mode_t group_only = (old.st_mode >> 3) & ~old.st_mode & 07;
+  return group_only == 0;
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -240,8 +244,9 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   // The new file takes the old one's place with its group and mode, so that every
   // user who could write the old file can write the new one, and with its owner
   // where this user may give it away (root). A user who is not in the old file's
-  // group cannot give the new one that group: his save would shut the group out,
-  // so it is refused before anything is replaced.
+  // group cannot give the new one that group: where the group could do more with
+  // the file than others, his save would shut it out, so it is refused before
+  // anything is replaced.
   if (exists) {
     if (!KeepOwnerAndGroup(fd, old)) {
       close(fd);

@@ -274,9 +274,11 @@ TEST_F(SharedDirectoryTest, AFileTheUserCannotWriteInPlaceIsNotReplaced) {
 
 // In a group directory without setgid a user's new files get his own group. The
 // file that replaces another keeps its group and mode, so that each user of the
-// group can still write it after another's save; a user outside the group, who
-// could write the file only through its other-write bit, cannot keep the group and
-// is refused before anything is replaced.
+// group can still write it after another's save. A user outside the group cannot
+// keep the group: where it gave its members more than others (alice's own file
+// of the group, after she left it), he is refused before anything is replaced;
+// where everyone may write the file anyway, the group was worth nothing and the
+// file becomes his.
 TEST_F(SharedDirectoryTest, AReplacedFileKeepsItsGroupAndModeOrIsNotReplaced) {
   constexpr uid_t kCarol = 2003;  // not in the nodes' group
   struct Row {
@@ -286,11 +288,15 @@ TEST_F(SharedDirectoryTest, AReplacedFileKeepsItsGroupAndModeOrIsNotReplaced) {
     mode_t mode;
     DosError error;
     uid_t owner_after;
+    gid_t group_after;
     std::string after;
   } rows[] = {
-      {"bob of the group", kBob, true, 0664, DosError::kNone, kBob, "new"},
-      {"carol outside it", kCarol, false, 0666, DosError::kAccessDenied, kAlice, "alice's"},
-      {"root, who keeps the owner too", kRoot, false, 0664, DosError::kNone, kAlice, "new"},
+      {"bob of the group", kBob, true, 0664, DosError::kNone, kBob, kNodes, "new"},
+      {"alice, her file, out of the group", kAlice, false, 0664, DosError::kAccessDenied, kAlice,
+       kNodes, "alice's"},
+      {"carol outside it, a file all may write", kCarol, false, 0666, DosError::kNone, kCarol,
+       kCarol, "new"},
+      {"root, who keeps the owner too", kRoot, false, 0664, DosError::kNone, kAlice, kNodes, "new"},
   };
   // Open to all, so that carol's refusal comes from the group and not from the
   // directory.
@@ -320,7 +326,7 @@ TEST_F(SharedDirectoryTest, AReplacedFileKeepsItsGroupAndModeOrIsNotReplaced) {
     ASSERT_EQ(stat((tmp_ / "plain/pelmorix.msg").c_str(), &info), 0);
     EXPECT_EQ(tmp_.Read("plain/pelmorix.msg"), row.after);
     EXPECT_EQ(info.st_uid, row.owner_after);
-    EXPECT_EQ(info.st_gid, kNodes);
+    EXPECT_EQ(info.st_gid, row.group_after);
     EXPECT_EQ(info.st_mode & 07777, row.mode);
     EXPECT_EQ(tmp_.EntryCount("plain"), 1) << "a temporary or lock left behind";
   }
