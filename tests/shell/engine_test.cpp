@@ -263,6 +263,23 @@ TEST(SwapEngineTest, FailureTable) {
          });
        },
        -1, 254, true},
+      // Another file put in its place, or its name removed: the shell reads the
+      // file it holds open, which needs no name, and comes back intact.
+      {"the swap file replaced by another while the child ran", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           rig.dir.Write("other", std::string(kImage, 'z'));
+           std::filesystem::rename(rig.dir / "other", rig.dir / "SWAP.$$$");
+         });
+       },
+       0, 0, true},
+      {"the swap file removed while the child ran", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           std::filesystem::remove(rig.dir / "SWAP.$$$");
+         });
+       },
+       0, 0, true},
       {"the swap file cut and filled with another image of the same size", false,
        [](EngineRig& rig) {
          rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
