@@ -1,10 +1,20 @@
 # The programs' versions, the install and the Debian package.
 include(GNUInstallDirs)
 
-set(SCRIBLET_VERSION 1.0)
-target_compile_definitions(pelmorix PRIVATE
-  PELMORIX_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
-target_compile_definitions(scriblet PRIVATE SCRIBLET_VERSION="${SCRIBLET_VERSION}")
+# One version, project()'s, for both programs' --version, the package, its
+# changelog and the manual pages.
+target_compile_definitions(pelmorix PRIVATE PELMORIX_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(scriblet PRIVATE SCRIBLET_VERSION="${PROJECT_VERSION}")
+
+# The date of the changelog's entry dates the manual pages and the demo's note,
+# so that the package comes out the same from the same source.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*  " "" changelog_date "${changelog_trailer}")
+find_program(DATE_PROGRAM date REQUIRED)
+execute_process(COMMAND ${DATE_PROGRAM} -u -d "${changelog_date}" +%Y-%m-%d
+                OUTPUT_VARIABLE PELMORIX_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${DATE_PROGRAM} -u -d "${changelog_date}" +%s
+                OUTPUT_VARIABLE PELMORIX_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 # The maintainer named in the package and its changelog.
 set(PELMORIX_MAINTAINER "Pelmorix team <team@pelmorix.invalid>" CACHE STRING
@@ -19,10 +29,10 @@ set(doc_dir ${PROJECT_BINARY_DIR}/doc)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${doc_dir}/changelog @ONLY)
 set(compressed_files)
 foreach(page pelmorix.1 scriblet.1)
-  set(source ${PROJECT_SOURCE_DIR}/man/${page})
+  set(source ${PROJECT_BINARY_DIR}/man/${page})
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${source} @ONLY)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${compressed}
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
                      COMMAND ${GZIP_PROGRAM} -9nc ${source} > ${compressed}
                      DEPENDS ${source} VERBATIM)
   list(APPEND compressed_files ${compressed})
@@ -41,7 +51,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(examples_dir ${PROJECT_BINARY_DIR}/examples)
 add_custom_command(OUTPUT ${examples_dir}/demo/pelmorix.dat
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${examples_dir}
-                   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1798113600
+                   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${PELMORIX_DATE_EPOCH}
                            ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh ${examples_dir}/demo
                    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh
                            ${examples_dir}/make-demo.sh
@@ -51,6 +61,9 @@ add_custom_target(examples ALL DEPENDS ${examples_dir}/demo/pelmorix.dat)
 install(FILES README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${examples_dir}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        USE_SOURCE_PERMISSIONS)
+# The node kit and the other examples kept in the source, beside the demo.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         USE_SOURCE_PERMISSIONS)
 
 set(CPACK_GENERATOR DEB)
@@ -73,6 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# /etc/shells gets the shell on configure and loses it on removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst
+                                       ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # After the strip: the sections Debian's own packaging removes as well.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/strip_package.cmake)
 set(CPACK_PELMORIX_STRIP ${CMAKE_STRIP})

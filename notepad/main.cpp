@@ -23,7 +23,7 @@ void RunNotepad(ProgramServices& services) {
   // The toolkit first: the notepad draws through it, on the whole screen as its
   // start-up leaves the text area.
   Toolkit toolkit(services.screen, heap, runtime);
-  HostDrives drives(HostDrives::MappingFromEnvironment());
+  HostDrives drives(HostDrives::MappingFromEnvironment(), services.names);
   // The notepad uses no expanded memory, so the driver's device is not there.
   HostFiles files(drives, [] { return false; });
   // What the notepad writes before a file operation ("Writing n records.") is on

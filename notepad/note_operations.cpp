@@ -2,8 +2,10 @@
 
 #include "notepad/notepad.h"
 #include "platform/video/pc_colours.h"
+#include "screen/ask_field.h"
 #include "screen/date_time.h"
 #include "screen/scoped_window.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 
@@ -19,15 +21,7 @@ constexpr uint32_t kDeletingMs = 1000;
 }  // namespace
 
 void Notepad::NoteListMenu() {
-  toolkit_.OpenWindow({.area = {10, 8, 25, 18},
-                       .frame_style = 1,
-                       .foreground = kWhite,
-                       .mark_foreground = kYellow,
-                       .background = kBlue,
-                       .bar_background = kLightGreen,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue,
-                       .text = kNoteListText});
+  toolkit_.OpenWindow(ChoiceWindow({10, 8, 25, 18}, kNoteListText));
   ListTopics();
   // With no notes the bar starts where the main menu stood (Read or List).
   if (messages_.NoteCount >= 1) menu_choice_ = 0;
@@ -54,14 +48,10 @@ void Notepad::ShowNote(int16_t line) {
   int16_t count = messages_.NoteCount;
   if (count == 0) return;
   int n = line + 1;
-  ScopedWindow window(toolkit_, {.area = {5, 9, 75, 16},
-                                 .frame_style = 2,
-                                 .foreground = kLightGrey,
-                                 .mark_foreground = kBlack,
-                                 .background = kRed,
-                                 .bar_background = kBlack,
-                                 .frame_foreground = kWhite,
-                                 .frame_background = kRed});
+  // The alert's look in a white frame.
+  WindowSetup look = AlertWindow({5, 9, 75, 16});
+  look.frame_foreground = kWhite;
+  ScopedWindow window(toolkit_, look);
   // A line with no note behind it shows nothing.
   if (n < 1 || n > count) return;
   const Note& note = messages_.NoteTable[n];
@@ -83,14 +73,7 @@ void Notepad::ShowNote(int16_t line) {
 
 void Notepad::AddNote() {
   if (messages_.NoteCount >= MaxNotes) return;
-  toolkit_.OpenWindow({.area = {10, 6, 70, 19},
-                       .frame_style = 2,
-                       .foreground = kWhite,
-                       .mark_foreground = kBlack,
-                       .background = kBlue,
-                       .bar_background = kBlack,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue});
+  toolkit_.OpenWindow(DialogueWindow({10, 6, 70, 19}));
   screen_.SetForeground(kLightRed);
   toolkit_.WriteCentered(1, "Add new message");
   // Typed into a note of its own, all zero bytes, so that nothing of a deleted
@@ -113,10 +96,8 @@ void Notepad::AddNote() {
   screen_.WriteText(time);
   note.Time.Assign(time);
 
-  screen_.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 4, "Topic: ");
-  screen_.SetForeground(kWhite);
-  note.Topic.Assign(screen_.ReadField(decltype(note.Topic)::kCapacity));
+  AskField(toolkit_, {.y = 4, .label = "Topic: ", .label_colour = kYellow, .value_colour = kWhite},
+           note.Topic);
 
   screen_.SetForeground(kYellow);
   toolkit_.WriteMarked(2, 6, "Line 1: ");
@@ -134,14 +115,7 @@ void Notepad::AddNote() {
 
 void Notepad::DeleteNotes() {
   if (messages_.NoteCount == 0) return;
-  toolkit_.OpenWindow({.area = {10, 10, 70, 16},
-                       .frame_style = 2,
-                       .foreground = kWhite,
-                       .mark_foreground = kBlack,
-                       .background = kBlue,
-                       .bar_background = kBlack,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue});
+  toolkit_.OpenWindow(DialogueWindow({10, 10, 70, 16}));
   screen_.SetForeground(kLightGreen);
   toolkit_.ShowCursor();
   toolkit_.WriteCentered(1, "This option is not available in this version");

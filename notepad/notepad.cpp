@@ -1,7 +1,9 @@
 #include "notepad/notepad.h"
 
+#include "platform/video/cp437.h"
 #include "platform/video/pc_colours.h"
 #include "screen/file_exists.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 
@@ -9,7 +11,6 @@ using namespace pc_colours;
 
 namespace {
 
-constexpr uint8_t kLightShade = 0xB0;
 constexpr int kBackgroundCells = 80 * 24;
 constexpr uint32_t kRefusalMs = 3000;
 
@@ -67,7 +68,7 @@ void Notepad::PaintBackground() {
   // One stream from the top-left cell that wraps from row to row; row 25 stays.
   screen_.SetForeground(kWhite);
   screen_.SetBackground(kLightGrey);
-  for (int k = 0; k < kBackgroundCells; ++k) screen_.WriteChar(kLightShade);
+  for (int k = 0; k < kBackgroundCells; ++k) screen_.WriteChar(glyphs::kLightShade);
   screen_.MoveCursor(1, 2);
   screen_.SetBackground(kBlue);
   screen_.WriteText(kTitleLine);
@@ -80,16 +81,10 @@ void Notepad::PaintBackground() {
 void Notepad::NotepadMenu() {
   messages_.ReadNoteFile();
   toolkit_.HideCursor();
-  toolkit_.OpenWindow({.area = {30, 10, 50, 16},
-                       .frame_style = 1,
-                       .header_lines = 2,
-                       .foreground = kWhite,
-                       .mark_foreground = kYellow,
-                       .background = kBlue,
-                       .bar_background = kLightGreen,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue,
-                       .text = kMenuText});
+  // Two header lines, the menu's title and a blank, above the choices.
+  WindowSetup menu = ChoiceWindow({30, 10, 50, 16}, kMenuText);
+  menu.header_lines = 2;
+  toolkit_.OpenWindow(menu);
   menu_choice_ = 0;
   // Esc gives -1, from which the next round starts on Read.
   for (;;) {
@@ -127,14 +122,7 @@ void Notepad::RunMenuChoice(int16_t choice) {
 }
 
 void Notepad::NotepadHelp() {
-  toolkit_.OpenWindow({.area = {40, 16, 75, 20},
-                       .frame_style = 2,
-                       .foreground = kLightGrey,
-                       .mark_foreground = kBlack,
-                       .background = kRed,
-                       .bar_background = kBlack,
-                       .frame_foreground = kLightGrey,
-                       .frame_background = kRed});
+  toolkit_.OpenWindow(AlertWindow({40, 16, 75, 20}));
   toolkit_.WriteCentered(2, "H E L P");
   toolkit_.WriteCentered(3, "Help is not yet available");
   toolkit_.ShowCursor();

@@ -7,7 +7,7 @@ namespace pelmorix {
 // What scriblet --help and --version answer; the version comes from the build.
 inline constexpr ProgramInfo kNotepadProgram{
     "scriblet", SCRIBLET_VERSION,
-    "Usage: scriblet [-h | --help] [--version]\n"
+    "Usage: scriblet [-h | --help] [-V | --version]\n"
     "\n"
     "The notepad of the pelmorix menu shell: up to ten notes, each with a date,\n"
     "a time, a topic and a line of text, kept in pelmorix.msg in the current\n"
@@ -34,8 +34,9 @@ inline constexpr ProgramInfo kNotepadProgram{
     "\n"
     "Exit status: 1 after Quit; 0 when it refuses to run; the DOS error code\n"
     "after a run-time error; 255 after Ctrl-C; 128 + N after signal N (SIGTERM,\n"
-    "SIGHUP); 2 when standard input or output is not a terminal, or the\n"
-    "terminal type (TERM) is one it cannot drive.\n"
+    "SIGHUP); 2 after an unknown option (a usage line on standard error), or\n"
+    "when standard input or output is not a terminal, or the terminal type\n"
+    "(TERM) is one it cannot drive.\n"
     "\n"
     "See scriblet(1).\n"};
 

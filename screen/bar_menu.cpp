@@ -75,11 +75,12 @@ void Toolkit::InitBarMenu(BarMenu& menu, const BarMenuSetup& setup) {
   screen_.SetCurrentAttr(saved_attr);
 }
 
-int16_t Toolkit::RunBarMenu(const BarMenu& menu, int16_t start) {
+int16_t Toolkit::RunBarMenu(const BarMenu& menu, int16_t start, MenuSideKeys* side_keys) {
   int16_t n = std::max<int16_t>(start, 0);
   for (;;) {
     HighlightItem(menu, n);
     uint8_t key = UpperCase(GetKey());
+    if (side_keys != nullptr && side_keys->TakeMenuKey(key)) continue;
     UnhighlightItem(menu, n);
     MenuKeyResult step = MenuKey(key, menu.LastItem, menu.HotLetters, n);
     if (step.result) return *step.result;

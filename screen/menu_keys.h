@@ -26,9 +26,9 @@ struct MenuKeyResult {
 // hot letters match, the last one wins; a result past last ends nothing.
 inline MenuKeyResult MenuKey(uint8_t key, int16_t last, const HotLetterString& hot_letters,
                              int16_t n) {
-  auto ends = [last](int16_t result) -> std::optional<int16_t> {
-    if ((result >= kMenuEscape && result <= last) || result == kMenuHelp) return result;
-    return std::nullopt;
+  auto ends = [last](int16_t result) {
+    bool ends_loop = (result >= kMenuEscape && result <= last) || result == kMenuHelp;
+    return ends_loop ? std::optional<int16_t>(result) : std::optional<int16_t>();
   };
   switch (key) {
     case keys::kEsc:

@@ -10,6 +10,7 @@
 #include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
 #include "screen/bar_menu_setup.h"
+#include "screen/menu_side_keys.h"
 #include "screen/window_setup.h"
 
 namespace pelmorix {
@@ -29,6 +30,7 @@ constexpr uint8_t kRight = 205;
 constexpr uint8_t kEnd = 207;
 constexpr uint8_t kDown = 208;
 constexpr uint8_t kPgDn = 209;
+constexpr uint8_t kAltF5 = 236;  // scan code 108
 }  // namespace keys
 
 // What the menus return besides a chosen index.
@@ -121,7 +123,8 @@ class Toolkit {
   void CloseWindow();
   void WriteMarked(int16_t x, int16_t y, std::string_view text);
   void WriteCentered(int16_t row, std::string_view text);
-  int16_t ChooseLine(int16_t start);
+  // side_keys, when given, are offered every key first.
+  int16_t ChooseLine(int16_t start, MenuSideKeys* side_keys = nullptr);
   void HighlightRow(int16_t row);
   void UnhighlightRow(int16_t row);
 
@@ -136,7 +139,7 @@ class Toolkit {
   // Bar menus. InitBarMenu builds the menu and draws it at once; spacing 0 asks
   // for the spacing that spreads the items over the area.
   void InitBarMenu(BarMenu& menu, const BarMenuSetup& setup);
-  int16_t RunBarMenu(const BarMenu& menu, int16_t start);
+  int16_t RunBarMenu(const BarMenu& menu, int16_t start, MenuSideKeys* side_keys = nullptr);
   void HighlightItem(const BarMenu& menu, int16_t i);
   void UnhighlightItem(const BarMenu& menu, int16_t i);
   void PaintToBlank(int16_t colour);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/video/cp437.h"
 #include "screen/menu_keys.h"
 #include "screen/toolkit.h"
 
@@ -11,8 +12,10 @@ namespace {
 // Frame characters in the order horizontal, vertical, top-left, top-right,
 // bottom-right, bottom-left: single line, then double line.
 constexpr uint8_t kFrameChars[2][6] = {
-    {0xC4, 0xB3, 0xDA, 0xBF, 0xD9, 0xC0},
-    {0xCD, 0xBA, 0xC9, 0xBB, 0xBC, 0xC8},
+    {glyphs::kSingleHorizontal, glyphs::kSingleVertical, glyphs::kSingleTopLeft,
+     glyphs::kSingleTopRight, glyphs::kSingleBottomRight, glyphs::kSingleBottomLeft},
+    {glyphs::kDoubleHorizontal, glyphs::kDoubleVertical, glyphs::kDoubleTopLeft,
+     glyphs::kDoubleTopRight, glyphs::kDoubleBottomRight, glyphs::kDoubleBottomLeft},
 };
 
 int16_t CountBars(std::string_view text) {
@@ -157,7 +160,7 @@ void Toolkit::WriteCentered(int16_t row, std::string_view text) {
   screen_.WriteText(text);
 }
 
-int16_t Toolkit::ChooseLine(int16_t start) {
+int16_t Toolkit::ChooseLine(int16_t start, MenuSideKeys* side_keys) {
   const TextWindow* window = windows_.Top();
   if (window == nullptr) return kMenuEscape;
   int16_t last = window->LastChoice;
@@ -166,6 +169,7 @@ int16_t Toolkit::ChooseLine(int16_t start) {
     int16_t row = static_cast<int16_t>(n + window->HeaderLines + 1);
     HighlightRow(row);
     uint8_t key = UpperCase(GetKey());
+    if (side_keys != nullptr && side_keys->TakeMenuKey(key)) continue;
     UnhighlightRow(row);
     MenuKeyResult step = MenuKey(key, last, window->HotLetters, n);
     if (step.result) return *step.result;

@@ -28,12 +28,13 @@ mkdir -p "$demo/TOOLS" "$demo/EDITOR"
 # A stand-in program: clears the screen, says what it is and what it was given,
 # runs the extra shell lines given, and waits for Enter.
 stub() {
-  local file=$1 title=${2//\'/\'\\\'\'} extra=${3:-}
+  local file=$1 title=${2//\'/\'\\\'\'} extra=${3:-} name
+  name=$(basename "$file")
   cat >"$file" <<STUB
 #!/bin/sh
-# Pelmorix demo: a stand-in for $(basename "$file").
+# Pelmorix demo: a stand-in for $name.
 clear
-printf '%s\n%s\n\n' '$(basename "$file") - $title' 'A stand-in made by the Pelmorix demo.'
+printf '%s\n%s\n\n' '$name - $title' 'A stand-in made by the Pelmorix demo.'
 printf 'Arguments (%d):' "\$#"
 for argument in "\$@"; do printf ' [%s]' "\$argument"; done
 printf '\nDirectory: %s\n' "\$(pwd)"

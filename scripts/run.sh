@@ -4,7 +4,7 @@
 # and the notepad (scripts/make-demo.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run
 "$top/scripts/build.sh" "$top/build-run" -DPELMORIX_TESTS=OFF
 demo=$top/build-run/demo
 "$top/scripts/make-demo.sh" "$demo" "$top/build-run/notepad/scriblet"

@@ -4,8 +4,9 @@
 
 #include "platform/dos/short_string.h"
 #include "platform/video/pc_colours.h"
+#include "screen/ask_field.h"
 #include "screen/file_exists.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 
@@ -18,12 +19,16 @@ void ExternalEditor::DefineEditor() {
   toolkit_.OpenWindow(TitleWindow({10, 12, 70, 16}));
   toolkit_.WriteCentered(1, "Editor to use");
   toolkit_.ShowCursor();
-  screen.SetForeground(kLightGreen);
-  toolkit_.WriteMarked(2, 2, "PATH TO EDITOR <Including DRIVE >          : ");
-  editor_.EditorPath.Assign(screen.ReadField(decltype(editor_.EditorPath)::kCapacity));
-  screen.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 3, "EXENAME FOR EDITOR  <Including \" ext \" >   : ");
-  editor_.EditorExe.Assign(screen.ReadField(decltype(editor_.EditorExe)::kCapacity));
+  // Each value is typed in its label's colour.
+  AskField(toolkit_,
+           {.y = 2,
+            .label = "PATH TO EDITOR <Including DRIVE >          : ",
+            .label_colour = kLightGreen},
+           editor_.EditorPath);
+  AskField(
+      toolkit_,
+      {.y = 3, .label = "EXENAME FOR EDITOR  <Including \" ext \" >   : ", .label_colour = kYellow},
+      editor_.EditorExe);
   screen.SetForeground(kWhite);
   menu_files_.WriteEditorFile();
   toolkit_.CloseWindow();

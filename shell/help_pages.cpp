@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "platform/video/pc_colours.h"
+#include "screen/window_presets.h"
 #include "shell/shell.h"
-#include "shell/window_presets.h"
 
 namespace pelmorix {
 
@@ -85,15 +85,7 @@ constexpr std::string_view kHelpTopics = " {W}c-Utils| {U}serMenu| {E}ditor| {S}
 }  // namespace
 
 void Shell::HelpIndex() {
-  toolkit_.OpenWindow({.area = {10, 5, 23, 9},
-                       .frame_style = 1,
-                       .foreground = kWhite,
-                       .mark_foreground = kYellow,
-                       .background = kBlue,
-                       .bar_background = kLightGreen,
-                       .frame_foreground = kWhite,
-                       .frame_background = kBlue,
-                       .text = kHelpTopics});
+  toolkit_.OpenWindow(ChoiceWindow({10, 5, 23, 9}, kHelpTopics));
   int16_t choice = 0;
   do {
     choice = toolkit_.ChooseLine(choice);

@@ -6,6 +6,7 @@
 
 #include "platform/dos/pascal_file.h"
 #include "platform/video/pc_colours.h"
+#include "screen/ask_field.h"
 #include "screen/scoped_window.h"
 
 namespace pelmorix {
@@ -61,8 +62,8 @@ constexpr WindowSetup kFieldWindow = {.area = {10, 7, 50, 12},
 
 // Asks one question in the field window; on Y the typed value goes at once into
 // record n of the file as the file is then, and the copy becomes that record.
-Answer AskField(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
-                const FieldQuestion& question, MenuItem& copy, int16_t record) {
+Answer AskQuestion(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& table,
+                   const FieldQuestion& question, MenuItem& copy, int16_t record) {
   TextScreen& screen = toolkit.Screen();
   screen.SetForeground(kWhite);
   toolkit.WriteMarked(2, 1, question.label);
@@ -101,7 +102,7 @@ FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& ta
   TextScreen& screen = toolkit.Screen();
   for (std::size_t step = 0; step < std::size(kQuestions); ++step) {
     ScopedWindow field(toolkit, kFieldWindow);
-    Answer answer = AskField(toolkit, menu_files, table, kQuestions[step], copy, record);
+    Answer answer = AskQuestion(toolkit, menu_files, table, kQuestions[step], copy, record);
     if (answer == Answer::kRecordGone) return FieldsEnd::kRecordGone;
     bool last = step + 1 == std::size(kQuestions);
     if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
@@ -158,20 +159,24 @@ void ItemEditor::AddMenuItem() {
   screen.SetForeground(kWhite);
   item.Path.Assign(screen.ReadField(decltype(item.Path)::kCapacity));
 
-  screen.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 3, "EXENAME   <Including \"ext\" >   : ");
-  screen.SetForeground(kWhite);
-  item.ExeName.Assign(screen.ReadField(decltype(item.ExeName)::kCapacity));
-
-  screen.SetForeground(kLightGreen);
-  toolkit_.WriteMarked(2, 4, "Parameter < Enter for none >   : ");
-  screen.SetForeground(kWhite);
-  item.Parameter.Assign(screen.ReadField(decltype(item.Parameter)::kCapacity));
-
-  screen.SetForeground(kYellow);
-  toolkit_.WriteMarked(2, 5, "MENUNAME  < 15 Char. name  >   : ");
-  screen.SetForeground(kWhite);
-  item.MenuName.Assign(screen.ReadField(decltype(item.MenuName)::kCapacity));
+  AskField(toolkit_,
+           {.y = 3,
+            .label = "EXENAME   <Including \"ext\" >   : ",
+            .label_colour = kYellow,
+            .value_colour = kWhite},
+           item.ExeName);
+  AskField(toolkit_,
+           {.y = 4,
+            .label = "Parameter < Enter for none >   : ",
+            .label_colour = kLightGreen,
+            .value_colour = kWhite},
+           item.Parameter);
+  AskField(toolkit_,
+           {.y = 5,
+            .label = "MENUNAME  < 15 Char. name  >   : ",
+            .label_colour = kYellow,
+            .value_colour = kWhite},
+           item.MenuName);
 
   toolkit_.HideCursor();
   // The progress line shows in the add window, below the last prompt.

@@ -1,9 +1,10 @@
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/dos/dos_version.h"
@@ -58,12 +59,12 @@ void RunShell(ProgramServices& services) {
   Runtime& runtime = services.runtime;
   // DOS's and the EMS driver's, not the program's: they live outside the swap
   // region and stay usable while a child runs.
-  DosEnvironment environment = HostDosEnvironment();
+  DosEnvironment environment = HostDosEnvironment(services.names);
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
-  HostDrives drives(HostDrives::MappingFromEnvironment());
+  HostDrives drives(HostDrives::MappingFromEnvironment(), services.names);
   HostFiles files(drives, [&ems] { return ems != nullptr; });
   std::unique_ptr<HostLaunchLog> launch_log =
-      HostLaunchLog::FromSetting(std::getenv("PELMORIX_LOG"));
+      HostLaunchLog::FromSetting(std::getenv(kLaunchLogVariable), services.names);
   // A fault's handler removes the swap file, as the exit handlers would. Its name
   // is kept here, outside the image, for the log of an image lost in it.
   std::string swap_file;
@@ -73,13 +74,12 @@ void RunShell(ProgramServices& services) {
   });
   if (launch_log) {
     files.WatchRefusals([&launch_log](const std::string& host_path, const std::string& why) {
-      launch_log->Note(std::time(nullptr), host_path, "no swap file: " + why);
+      launch_log->Note(host_path, "no swap file: " + why);
     });
     // Everything the log needs lives on the host's stack and heap, not in the image.
     runtime.WatchTerminate([&launch_log, &swap_file](int exit_code, std::string_view why) {
-      launch_log->Note(
-          std::time(nullptr), swap_file,
-          "the shell ended, exit code " + std::to_string(exit_code) + ": " + std::string(why));
+      launch_log->Note(swap_file, "the shell ended, exit code " + std::to_string(exit_code) + ": " +
+                                      std::string(why));
     });
   }
   HostProcess process(environment, drives, &services.signals, launch_log.get());
@@ -102,7 +102,13 @@ void RunShell(ProgramServices& services) {
   // The engine before the shell: its exit hook is installed first, so it runs
   // last and gives the swap space back after the shell's handler has written.
   Placed<EngineState> engine_state = Place<EngineState>(*arena, runtime);
-  EngineServices engine_services{files, drives, process, ems.get(), *arena, runtime};
+  EngineServices engine_services{.files = files,
+                                 .drives = drives,
+                                 .process = process,
+                                 .ems = ems.get(),
+                                 .block = *arena,
+                                 .runtime = runtime,
+                                 .log = launch_log.get()};
   Placed<SwapEngine> engine =
       Place<SwapEngine>(*arena, runtime, engine_services, *engine_state, *resident);
   engine->Start(&environment);
@@ -112,16 +118,31 @@ void RunShell(ProgramServices& services) {
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
   Placed<MenuFiles> menu_files =
       Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
-  LaunchServices launch_services{*toolkit, arena->Heap(), *engine, vectors,
-                                 dos,      runtime,       *menu,   *saved_directory};
+  LaunchServices launch_services{.toolkit = *toolkit,
+                                 .heap = arena->Heap(),
+                                 .engine = *engine,
+                                 .vectors = vectors,
+                                 .drives = dos,
+                                 .runtime = runtime,
+                                 .menu = *menu,
+                                 .saved_directory = *saved_directory};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
-  ShellServices shell_services{*launcher, *menu, *editor,     *menu_files, *saved_directory,
-                               dos,       dos,   environment, runtime};
-  NotepadPlaces notepad{[&drives](std::string_view name) {
-                          return FindProgram(drives.Table(), drives.Lookup(), name).error ==
-                                 DosError::kNone;
-                        },
-                        ProgramBesideSelf("scriblet")};
+  // The page-first services stand for both the files and the drives.
+  ShellServices shell_services{.launcher = *launcher,
+                               .menu = *menu,
+                               .editor = *editor,
+                               .menu_files = *menu_files,
+                               .saved_directory = *saved_directory,
+                               .files = dos,
+                               .drives = dos,
+                               .environment = environment,
+                               .runtime = runtime};
+  NotepadPlaces notepad{.found_here =
+                            [&drives](std::string_view name) {
+                              return FindProgram(drives.Table(), drives.Lookup(), name).error ==
+                                     DosError::kNone;
+                            },
+                        .installed = ProgramBesideSelf("scriblet", services.names)};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
   Placed<MenuActions> actions =
@@ -132,11 +153,34 @@ void RunShell(ProgramServices& services) {
   shell->Main();
 }
 
+// sshd hands a login shell the command of `ssh host command`, scp and rsync
+// after -c, as su -c does: the shell of a menu account runs none of them.
+bool AsksToRunCommand(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "-c") return true;
+  }
+  return false;
+}
+
 }  // namespace
 }  // namespace pelmorix
 
 int main(int argc, char** argv) {
+  if (pelmorix::AsksToRunCommand(argc, argv)) {
+    std::fputs("pelmorix: a menu account runs no commands (-c refused)\n", stderr);
+    return 2;
+  }
   if (auto answered = pelmorix::HandleStandardOptions(argc, argv, pelmorix::kShellProgram))
     return *answered;
+  // Said before the screen starts, so that it stays on the terminal's main
+  // screen; the shell goes on, and the log is tried again at each line.
+  const char* log_setting = std::getenv(pelmorix::kLaunchLogVariable);
+  std::string log_trouble = pelmorix::HostLaunchLog::Check(log_setting);
+  if (!log_trouble.empty()) {
+    std::fprintf(stderr, "pelmorix: cannot write the launch log %s: %s\n", log_setting,
+                 log_trouble.c_str());
+  }
   return pelmorix::RunHostProgram("pelmorix", pelmorix::RunShell);
 }

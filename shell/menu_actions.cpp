@@ -1,5 +1,6 @@
 #include "shell/menu_actions.h"
 
+#include "shell/menu_lines.h"
 #include "shell/shell.h"
 
 namespace pelmorix {
@@ -7,7 +8,7 @@ namespace pelmorix {
 void MenuActions::UtilityMenuAction(Shell&, int16_t) {}
 void MenuActions::EditorMenuAction(Shell&, int16_t) {}
 void MenuActions::SystemMenuAction(Shell& shell, int16_t index) {
-  if (index == 2) shell.HelpIndex();
+  if (index == system_line::kHelpIndex) shell.HelpIndex();
 }
 void MenuActions::RunUserMenu(Shell&) {}
 void MenuActions::ReadMenuFile(Shell&) {}

@@ -13,11 +13,12 @@ class Shell;
 class MenuActions {
  public:
   virtual ~MenuActions() = default;
-  // Line index of the utilities menu: one Wildcat utility each.
+  // Each takes the index of a line of its menu, named in menu_lines.h.
+  // The utilities menu: one Wildcat utility each.
   virtual void UtilityMenuAction(Shell& shell, int16_t index);
-  // Line index of the editor menu: add, edit, list menu items, define, use editor.
+  // The editor menu: add, edit, list menu items, define, use editor.
   virtual void EditorMenuAction(Shell& shell, int16_t index);
-  // Line index of the system menu: DOS shell, notepad, help index, date and time, events.
+  // The system menu: DOS shell, notepad, help index, date and time, events.
   virtual void SystemMenuAction(Shell& shell, int16_t index);
   // The user-defined menu under the bar's second item.
   virtual void RunUserMenu(Shell& shell);

@@ -7,7 +7,7 @@
 #include "platform/dos/pascal_file.h"
 #include "platform/dos/update_lock.h"
 #include "screen/file_exists.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 

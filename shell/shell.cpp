@@ -1,13 +1,14 @@
 #include "shell/shell.h"
 
+#include "platform/video/cp437.h"
 #include "platform/video/pc_colours.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
+#include "shell/menu_lines.h"
 
 namespace pelmorix {
 
 namespace {
 
-constexpr uint8_t kLightShade = 0xB0;
 constexpr int kBackgroundCells = 80 * 24;
 
 using namespace pc_colours;
@@ -75,7 +76,7 @@ void Shell::PaintBackground() {
   // One stream from the top-left cell that wraps from row to row; row 25 stays.
   screen_.SetForeground(kWhite);
   screen_.MoveCursor(1, 1);
-  for (int k = 0; k < kBackgroundCells; ++k) screen_.WriteChar(kLightShade);
+  for (int k = 0; k < kBackgroundCells; ++k) screen_.WriteChar(glyphs::kLightShade);
 }
 
 void Shell::ShowTitle() {
@@ -105,7 +106,7 @@ void Shell::DrawStatusLine() {
 
 void Shell::MainLoop() {
   while (main_selection_ >= 0 && main_selection_ <= 3) {
-    main_selection_ = toolkit_.RunBarMenu(main_bar_, main_selection_);
+    main_selection_ = toolkit_.RunBarMenu(main_bar_, main_selection_, this);
     if (main_selection_ >= 0 && main_selection_ <= 3) {
       // The chosen item stays highlighted while its menu runs.
       toolkit_.HighlightItem(main_bar_, main_selection_);
@@ -129,14 +130,7 @@ int16_t Shell::ConfirmQuit() {
 }
 
 void Shell::HelpScreen() {
-  toolkit_.OpenWindow({.area = {30, 16, 75, 20},
-                       .frame_style = 2,
-                       .foreground = kLightGrey,
-                       .mark_foreground = kBlack,
-                       .background = kRed,
-                       .bar_background = kBlack,
-                       .frame_foreground = kLightGrey,
-                       .frame_background = kRed});
+  toolkit_.OpenWindow(AlertWindow({30, 16, 75, 20}));
   toolkit_.WriteCentered(1, "H E L P");
   toolkit_.WriteCentered(2, "\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
   toolkit_.WriteCentered(3, "Use cursor keys and enter or select by initial");
@@ -148,24 +142,31 @@ void Shell::HelpScreen() {
   toolkit_.CloseWindow();
 }
 
+void Shell::UserScreen() {
+  if (screen_.ShowUserScreen()) return;
+  toolkit_.OpenWindow(
+      NoticeBar({17, 10, 64, 10}, "  The user screen is not kept on this terminal."));
+  toolkit_.WaitWholeKey();
+  toolkit_.CloseWindow();
+}
+
+bool Shell::TakeMenuKey(uint8_t key) {
+  if (key != keys::kAltF5) return false;
+  UserScreen();
+  return true;
+}
+
 void Shell::UserMenu() {
   actions_.RunUserMenu(*this);
 }
 
 void Shell::UtilitiesMenu() {
-  static constexpr PullDown kMenu{
-      14, 12,
-      " {M}akewild| Makewild /{R}o| Wc{F}ile| Wcm{O}dem| Wc{P}ro| M{K}wctext| Make{Q}ues|"
-      " {W}ildcat local| Wcr{E}pair| Wcre{N}um",
-      &MenuActions::UtilityMenuAction};
+  static constexpr PullDown kMenu{14, 12, kUtilityItems, &MenuActions::UtilityMenuAction};
   RunPullDown(kMenu);
 }
 
 void Shell::EditorMenu() {
-  static constexpr PullDown kMenu{
-      17, 7,
-      " {A}dd Menu Items| {E}dit Menu Items| {L}ist Menu Items| {D}efine Editor| {U}se Editor",
-      &MenuActions::EditorMenuAction};
+  static constexpr PullDown kMenu{17, 7, kEditorItems, &MenuActions::EditorMenuAction};
   // The editor functions work on the file's contents as loaded here; a file that
   // cannot be read leaves the list empty and the menu goes on.
   actions_.ReadMenuFile(*this);
@@ -173,9 +174,7 @@ void Shell::EditorMenu() {
 }
 
 void Shell::SystemMenu() {
-  static constexpr PullDown kMenu{14, 7,
-                                  " {S}hell to DOS| {N}otepad| {H}elp Index| {D}ate/Time| {E}vents",
-                                  &MenuActions::SystemMenuAction};
+  static constexpr PullDown kMenu{14, 7, kSystemItems, &MenuActions::SystemMenuAction};
   RunPullDown(kMenu);
 }
 
@@ -189,7 +188,7 @@ void Shell::RunPullDown(const PullDown& menu) {
   toolkit_.OpenWindow(PullDownWindow({x1, kPullDownTop, x2, menu.y2}, menu.items));
   int16_t choice = 0;
   do {
-    choice = toolkit_.ChooseLine(choice);
+    choice = toolkit_.ChooseLine(choice, this);
     if (choice == kMenuHelp) {
       HelpScreen();
       choice = 0;
@@ -207,10 +206,10 @@ void Shell::DrawShadow(int16_t x1, int16_t x2, int16_t y2) {
   int16_t bottom = static_cast<int16_t>(y2 + 2);
   int16_t right = static_cast<int16_t>(x2 + 2);
   screen_.MoveCursor(x1, bottom);
-  for (int column = x1; column <= right; ++column) screen_.WriteChar(kLightShade);
+  for (int column = x1; column <= right; ++column) screen_.WriteChar(glyphs::kLightShade);
   for (int row = kPullDownTop; row <= bottom; ++row) {
     screen_.MoveCursor(right, row);
-    screen_.WriteChar(kLightShade);
+    screen_.WriteChar(glyphs::kLightShade);
   }
 }
 

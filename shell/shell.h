@@ -13,7 +13,8 @@ namespace pelmorix {
 // The shell's main body and its menus: background, title, status line, the main
 // bar and its loop, the pull-down menus, the help window and the help pages. It
 // draws through the toolkit, whose start-up has run when the toolkit was built.
-class Shell {
+// On the bar and in every pull-down it takes Alt-F5 itself: the user screen.
+class Shell : public MenuSideKeys {
  public:
   static constexpr std::string_view kMainItems = "{W}c-Utils|{U}serMenu|{E}ditor|{S}ystem|{Q}uit";
   static constexpr int16_t kQuitItem = 4;
@@ -30,6 +31,11 @@ class Shell {
   int16_t ConfirmQuit();
   // The short help window, until a key is pressed.
   void HelpScreen();
+  // The terminal's main screen as the last program left it, until a key is
+  // pressed; where the terminal keeps none, a notice that says so, as long.
+  void UserScreen();
+  // Alt-F5 from the bar or a pull-down: the user screen.
+  bool TakeMenuKey(uint8_t key) override;
 
   // The pull-down menus under the bar items 0, 2 and 3, until Esc.
   void UtilitiesMenu();

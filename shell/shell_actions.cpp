@@ -1,5 +1,6 @@
 #include "shell/shell_actions.h"
 
+#include "shell/menu_lines.h"
 #include "shell/utility_actions.h"
 
 namespace pelmorix {
@@ -18,19 +19,19 @@ void ShellActions::UtilityMenuAction(Shell& shell, int16_t index) {
 
 void ShellActions::EditorMenuAction(Shell&, int16_t index) {
   switch (index) {
-    case 0:
+    case editor_line::kAddMenuItems:
       item_editor_.AddMenuItem();
       break;
-    case 1:
+    case editor_line::kEditMenuItems:
       item_editor_.EditMenuItem();
       break;
-    case 2:
+    case editor_line::kListMenuItems:
       item_editor_.ListMenuItems();
       break;
-    case 3:
+    case editor_line::kDefineEditor:
       external_editor_.DefineEditor();
       break;
-    case 4:
+    case editor_line::kUseEditor:
       external_editor_.UseEditor();
       break;
     default:

@@ -25,8 +25,7 @@ class ShellActions : public MenuActions {
                std::function<DosVersion()> dos_version, NotepadPlaces notepad = {});
 
   void UtilityMenuAction(Shell& shell, int16_t index) override;
-  // 0 add, 1 edit, 2 list menu items, 3 define, 4 use the editor; any other
-  // index does nothing.
+  // Any index but the editor menu's lines does nothing.
   void EditorMenuAction(Shell& shell, int16_t index) override;
   void SystemMenuAction(Shell& shell, int16_t index) override;
   void RunUserMenu(Shell& shell) override;

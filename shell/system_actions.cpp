@@ -2,7 +2,8 @@
 
 #include "platform/video/pc_colours.h"
 #include "screen/date_time.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
+#include "shell/menu_lines.h"
 
 namespace pelmorix {
 
@@ -47,14 +48,7 @@ void SystemActions::Notepad(Toolkit& toolkit) {
 
 void SystemActions::SystemInformation(Toolkit& toolkit) {
   TextScreen& screen = toolkit.Screen();
-  toolkit.OpenWindow({.area = {20, 13, 60, 19},
-                      .frame_style = 2,
-                      .foreground = kWhite,
-                      .mark_foreground = kBlack,
-                      .background = kBlue,
-                      .bar_background = kBlack,
-                      .frame_foreground = kWhite,
-                      .frame_background = kBlue});
+  toolkit.OpenWindow(DialogueWindow({20, 13, 60, 19}));
   DosVersion version = dos_version_ ? dos_version_() : DosVersion{};
   toolkit.WriteCentered(1, "System Info");
   screen.SetForeground(kLightGreen);
@@ -87,20 +81,20 @@ std::string CommandInterpreter(const DosEnvironment& environment) {
 void SystemActions::SystemMenuAction(Shell& shell, int16_t index) {
   Toolkit& toolkit = shell.Tools();
   switch (index) {
-    case 0:
+    case system_line::kShellToDos:
       DosShell(toolkit);
       break;
-    case 1:
+    case system_line::kNotepad:
       Notepad(toolkit);
       break;
-    case 2:
+    case system_line::kHelpIndex:
       shell.HelpIndex();
       break;
-    case 3:
+    case system_line::kDateTime:
       SystemInformation(toolkit);
       break;
     default:
-      // Events (4) and any other line do nothing.
+      // Events and any other line do nothing.
       break;
   }
 }

@@ -27,9 +27,9 @@ struct NotepadPlaces {
   std::string installed;
 };
 
-// The system menu's line index: 0 the DOS command shell, 1 the notepad, 2 the help
-// index, 3 the system information window, 4 Events, which does nothing. Any other
-// index does nothing.
+// The system menu's lines (system_line in menu_lines.h): the DOS command shell, the
+// notepad, the help index, the system information window, and Events, which does
+// nothing. Any other index does nothing.
 class SystemActions {
  public:
   // dos_version is DOS function 30h; on the host, the kernel's release numbers.

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "platform/video/cp437.h"
 #include "platform/video/pc_colours.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
 
 namespace pelmorix {
 
@@ -11,7 +12,6 @@ namespace {
 
 using namespace pc_colours;
 
-constexpr uint8_t kLightShade = 0xB0;
 constexpr uint32_t kNoItemsMs = 1500;
 constexpr int16_t kTop = 3, kBottom = 12, kWidth = 20;
 constexpr int16_t kUserMenuItem = 1;
@@ -25,10 +25,10 @@ void DrawShadow(TextScreen& screen, int16_t x1, int16_t x2) {
   int16_t bottom = kBottom + 2;
   int16_t right = static_cast<int16_t>(x2 + 2);
   screen.MoveCursor(x1, bottom);
-  for (int column = x1; column < right; ++column) screen.WriteChar(kLightShade);
+  for (int column = x1; column < right; ++column) screen.WriteChar(glyphs::kLightShade);
   for (int row = kTop; row <= bottom; ++row) {
     screen.MoveCursor(right, row);
-    screen.WriteChar(kLightShade);
+    screen.WriteChar(glyphs::kLightShade);
   }
 }
 
@@ -56,7 +56,7 @@ void UserMenu::RunUserMenu(Shell& shell) {
 
   int16_t highlighted = 0;
   for (;;) {
-    int16_t result = toolkit.ChooseLine(highlighted);
+    int16_t result = toolkit.ChooseLine(highlighted, &shell);
     if (result == kMenuEscape) break;
     if (result == kMenuHelp) {
       shell.HelpScreen();

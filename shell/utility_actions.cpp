@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "platform/video/pc_colours.h"
-#include "shell/window_presets.h"
+#include "screen/window_presets.h"
+#include "shell/menu_lines.h"
 
 namespace pelmorix {
 
@@ -55,7 +56,12 @@ void WriteExampleBat(Toolkit& toolkit) {
     toolkit.WriteCentered(static_cast<int16_t>(7 + k), kExampleBat[k]);
 }
 
-void WcPro(Toolkit& toolkit, Launcher& launcher) {
+// The dialogues before a utility starts. Each is given the row's parameter and
+// gives the one the utility starts with.
+using Dialogue = std::string (*)(Toolkit& toolkit, std::string_view parameter);
+
+// The warning about the node variables, then a parameter typed at the prompt.
+std::string WcProDialogue(Toolkit& toolkit, std::string_view) {
   TextScreen& screen = toolkit.Screen();
   toolkit.OpenWindow(MessageWindow(kWarningArea));
   screen.SetForeground(kLightGreen);
@@ -70,10 +76,11 @@ void WcPro(Toolkit& toolkit, Launcher& launcher) {
   std::string parameter = screen.ReadField(kParameterCapacity);
   toolkit.CloseWindow();
   toolkit.HideCursor();
-  launcher.LaunchUtility("wcpro.exe", parameter);
+  return parameter;
 }
 
-void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
+// The warning about the node variables, until a key; the parameter stays.
+std::string LocalWarning(Toolkit& toolkit, std::string_view parameter) {
   TextScreen& screen = toolkit.Screen();
   toolkit.OpenWindow(MessageWindow(kWarningArea));
   screen.SetForeground(kLightGreen);
@@ -87,10 +94,11 @@ void WildcatLocal(Toolkit& toolkit, Launcher& launcher) {
   // utilities submenu as a hot letter and start a second utility (Right, 77, "M").
   toolkit.WaitWholeKey();
   toolkit.CloseWindow();
-  launcher.LaunchUtility("wildcat.exe", "/b /local");
+  return std::string(parameter);
 }
 
-void WcreNum(Toolkit& toolkit, Launcher& launcher) {
+// A parameter typed in a small window of its own.
+std::string ParameterDialogue(Toolkit& toolkit, std::string_view) {
   TextScreen& screen = toolkit.Screen();
   toolkit.ShowCursor();
   toolkit.OpenWindow(MessageWindow({30, 14, 65, 15}));
@@ -99,46 +107,50 @@ void WcreNum(Toolkit& toolkit, Launcher& launcher) {
   std::string parameter = screen.ReadField(kParameterCapacity);
   toolkit.CloseWindow();
   toolkit.HideCursor();
-  launcher.LaunchUtility("wcrenum.exe", parameter);
+  return parameter;
 }
+
+// What a line of the utilities menu starts: the utility by its bare file name,
+// with the parameter, after the dialogue where there is one.
+struct UtilityRow {
+  int16_t line;
+  std::string_view program;
+  std::string_view parameter = "";
+  Dialogue dialogue = nullptr;
+};
+
+constexpr UtilityRow kUtilities[] = {
+    {.line = utility_line::kMakewild, .program = "makewild.exe"},
+    {.line = utility_line::kMakewildRo, .program = "makewild.exe", .parameter = "/Ro"},
+    {.line = utility_line::kWcFile, .program = "wcfile.exe"},
+    {.line = utility_line::kWcModem, .program = "wcmodem.exe"},
+    {.line = utility_line::kWcPro, .program = "wcpro.exe", .dialogue = WcProDialogue},
+    {.line = utility_line::kMkWcText, .program = "mkwctext.exe"},
+    {.line = utility_line::kMakeQues, .program = "makeques.exe"},
+    {.line = utility_line::kWildcatLocal,
+     .program = "wildcat.exe",
+     .parameter = "/b /local",
+     .dialogue = LocalWarning},
+    {.line = utility_line::kWcRepair, .program = "wcrepair.exe"},
+    {.line = utility_line::kWcreNum, .program = "wcrenum.exe", .dialogue = ParameterDialogue},
+};
+
+// The table is indexed by line: each row stands at its own line's index.
+constexpr bool RowsInLineOrder() {
+  for (std::size_t k = 0; k < std::size(kUtilities); ++k)
+    if (kUtilities[k].line != static_cast<int16_t>(k)) return false;
+  return std::size(kUtilities) == utility_line::kCount;
+}
+static_assert(RowsInLineOrder());
 
 }  // namespace
 
 void UtilityMenuAction(Toolkit& toolkit, Launcher& launcher, int16_t index) {
-  switch (index) {
-    case 0:
-      launcher.LaunchUtility("makewild.exe", "");
-      break;
-    case 1:
-      launcher.LaunchUtility("makewild.exe", "/Ro");
-      break;
-    case 2:
-      launcher.LaunchUtility("wcfile.exe", "");
-      break;
-    case 3:
-      launcher.LaunchUtility("wcmodem.exe", "");
-      break;
-    case 4:
-      WcPro(toolkit, launcher);
-      break;
-    case 5:
-      launcher.LaunchUtility("mkwctext.exe", "");
-      break;
-    case 6:
-      launcher.LaunchUtility("makeques.exe", "");
-      break;
-    case 7:
-      WildcatLocal(toolkit, launcher);
-      break;
-    case 8:
-      launcher.LaunchUtility("wcrepair.exe", "");
-      break;
-    case 9:
-      WcreNum(toolkit, launcher);
-      break;
-    default:
-      break;
-  }
+  if (index < 0 || index >= utility_line::kCount) return;
+  const UtilityRow& row = kUtilities[index];
+  std::string parameter =
+      row.dialogue ? row.dialogue(toolkit, row.parameter) : std::string(row.parameter);
+  launcher.LaunchUtility(row.program, parameter);
 }
 
 }  // namespace pelmorix

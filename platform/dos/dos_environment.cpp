@@ -1,6 +1,7 @@
 #include "platform/dos/dos_environment.h"
 
 #include <cctype>
+#include <utility>
 
 namespace pelmorix {
 
@@ -17,15 +18,24 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+bool NamesTheMenuShell(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == "pelmorix";
+}
+
 }  // namespace
 
-DosEnvironment::DosEnvironment(const char* const* host_environ) {
+DosEnvironment::DosEnvironment(const char* const* host_environ, NameEncoding names)
+    : names_(std::move(names)) {
   for (const char* const* entry = host_environ; entry && *entry; ++entry) {
     entries_.emplace_back(*entry);
   }
   if (!Get("COMSPEC")) {
+    // A menu account's SHELL is pelmorix itself: Shell to DOS then gets /bin/sh,
+    // not a second menu.
     std::optional<std::string> shell = Get("SHELL");
-    entries_.push_back("COMSPEC=" + (shell && !shell->empty() ? *shell : std::string("/bin/sh")));
+    bool usable = shell && !shell->empty() && !NamesTheMenuShell(*shell);
+    entries_.push_back("COMSPEC=" + (usable ? names_.ToHost(*shell) : std::string("/bin/sh")));
   }
   Rebuild();
 }
@@ -34,14 +44,14 @@ std::optional<std::string> DosEnvironment::Get(std::string_view name) const {
   std::string wanted = UpperCase(name);
   for (const std::string& entry : entries_) {
     if (NameOf(entry) == wanted && entry.size() > wanted.size()) {
-      return entry.substr(wanted.size() + 1);
+      return names_.ToDos(std::string_view(entry).substr(wanted.size() + 1));
     }
   }
   return std::nullopt;
 }
 
 void DosEnvironment::Set(std::string_view name, std::string_view value) {
-  std::string entry = std::string(name) + "=" + std::string(value);
+  std::string entry = std::string(name) + "=" + names_.ToHost(value);
   for (std::string& existing : entries_) {
     if (NameOf(existing) == name) {
       existing = std::move(entry);

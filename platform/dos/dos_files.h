@@ -4,7 +4,8 @@
 // (platform/program/dos_error.h).
 // Interface: dos_files.h (this file: files and directories), dos_drives.h,
 // clock.h, dos_environment.h, dos_version.h; plain logic in
-// dos_names.h (name resolution), pascal_file.h (the run-time's file variables)
+// dos_names.h (name resolution), name_encoding.h (names and command lines in
+// the host's encoding and back), pascal_file.h (the run-time's file variables)
 // and short_string.h (length-prefixed fields of the data files); update_lock.h
 // (a data file's lock held for one change), page_first_dos.h (the page shown
 // before each call).

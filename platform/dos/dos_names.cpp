@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/dos/dos_drives.h"
 
@@ -70,7 +71,8 @@ std::map<int, std::string> ParseDriveMapping(std::string_view setting) {
   return mapping;
 }
 
-DriveTable::DriveTable(const std::map<int, std::string>& mapping) {
+DriveTable::DriveTable(const std::map<int, std::string>& mapping, NameEncoding names)
+    : names_(std::move(names)) {
   roots_[kDriveC].assign(1, '/');
   for (const auto& [drive, root] : mapping) {
     if (drive >= 0 && drive < kDriveCount && drive != kDriveC) roots_[drive] = root;
@@ -96,7 +98,7 @@ std::string DriveTable::DirectoryText(int drive) const {
   const std::vector<std::string>& components = directories_[drive];
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) text += '\\';
-    text += components[i];
+    text += names_.ToDos(components[i]);
   }
   return text;
 }
@@ -130,7 +132,8 @@ DosResult<ResolvedName> ResolveName(const DriveTable& drives, DirectoryLookup& l
 
   std::vector<std::string> parts = SplitComponents(dos_name);
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
+    // Escapes never make a separator, so the name splits the same either side.
+    const std::string part = drives.Names().ToHost(parts[i]);
     bool last = i + 1 == parts.size();
     if (last) resolved.last_as_given = part;
     if (part == ".") continue;

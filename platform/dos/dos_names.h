@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/name_encoding.h"
 
 namespace pelmorix {
 
@@ -31,18 +32,20 @@ class DirectoryLookup {
 // A-Z, or for C (always the host root) are ignored.
 std::map<int, std::string> ParseDriveMapping(std::string_view setting);
 
-// ASCII letters compared without case, as DOS names are. Bytes above 127 (UTF-8
-// on the host) compare as they are.
+// ASCII letters compared without case, as DOS names are. Bytes above 127 (the
+// locale's encoding on the host) compare as they are.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // The drives: which exist, where their roots are on the host, and the current
 // directory of each. DOS keeps one current directory per drive; the host process
 // has one, so the others are remembered here (the host adapter keeps the host's in
-// step with the current drive's).
+// step with the current drive's). Directories are kept in their host spelling and
+// shown to DOS through the names' encoding.
 class DriveTable {
  public:
   // C: is the host root; the mapping adds other drives.
-  explicit DriveTable(const std::map<int, std::string>& mapping = {});
+  explicit DriveTable(const std::map<int, std::string>& mapping = {},
+                      NameEncoding names = NameEncoding::Unchanged());
 
   bool Valid(int drive) const;
   int Current() const { return current_; }
@@ -53,8 +56,10 @@ class DriveTable {
   void SetDirectory(int drive, std::vector<std::string> components);
   // The host path of components below a drive's root.
   std::string HostPath(int drive, const std::vector<std::string>& components) const;
-  // "D:\sub\dir" for a drive's current directory.
+  // "D:\sub\dir" for a drive's current directory, in code page 437.
   std::string DirectoryText(int drive) const;
+  // How DOS names are spelled on the host.
+  const NameEncoding& Names() const { return names_; }
   // Where a host path lies on a drive; nothing when it lies outside the root.
   std::optional<std::vector<std::string>> ComponentsBelowRoot(int drive,
                                                               std::string_view host_path) const;
@@ -63,6 +68,7 @@ class DriveTable {
   std::array<std::string, kDriveCount> roots_;
   std::array<std::vector<std::string>, kDriveCount> directories_;
   int current_ = kDriveC;
+  NameEncoding names_;
 };
 
 // A DOS name resolved to the host.
@@ -70,7 +76,8 @@ struct ResolvedName {
   int drive = kDriveC;
   std::vector<std::string> components;  // below the drive's root, host spelling
   std::string host_path;
-  // The last component's own name as the caller gave it (before matching).
+  // The last component's own name as the caller gave it (before matching), in its
+  // host spelling.
   std::string last_as_given;
 };
 
@@ -81,8 +88,9 @@ enum class NameUse {
 
 // Resolves a DOS name: drive prefix (15 for a drive that does not exist), `\` and
 // `/` both separating, "." and ".." (never above the drive's root), and each
-// component matched without case in its directory; an existing entry keeps its own
-// spelling. A missing or non-directory component on the way gives 3.
+// component turned into its host spelling and matched without case in its
+// directory; an existing entry keeps its own spelling. A missing or non-directory
+// component on the way gives 3.
 DosResult<ResolvedName> ResolveName(const DriveTable& drives, DirectoryLookup& lookup,
                                     std::string_view dos_name, NameUse use);
 

@@ -4,8 +4,8 @@
 
 namespace pelmorix {
 
-DosEnvironment HostDosEnvironment() {
-  return DosEnvironment(environ);
+DosEnvironment HostDosEnvironment(const NameEncoding& names) {
+  return DosEnvironment(environ, names);
 }
 
 }  // namespace pelmorix

@@ -4,7 +4,8 @@
 
 namespace pelmorix {
 
-// The program's DOS environment made from the host's own (environ).
-DosEnvironment HostDosEnvironment();
+// The program's DOS environment made from the host's own (environ), its values
+// crossing through the locale's encoding.
+DosEnvironment HostDosEnvironment(const NameEncoding& names);
 
 }  // namespace pelmorix

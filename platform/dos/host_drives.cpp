@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/dos/host_errno.h"
 
@@ -30,8 +31,8 @@ std::vector<std::string> HostDirectoryLookup::List(const std::string& host_direc
   return names;
 }
 
-HostDrives::HostDrives(std::string_view mapping_setting)
-    : table_(ParseDriveMapping(mapping_setting)) {
+HostDrives::HostDrives(std::string_view mapping_setting, NameEncoding names)
+    : table_(ParseDriveMapping(mapping_setting), std::move(names)) {
   std::unique_ptr<char, void (*)(void*)> cwd(getcwd(nullptr, 0), free);
   if (cwd) {
     if (auto components = table_.ComponentsBelowRoot(kDriveC, cwd.get())) {

@@ -25,7 +25,9 @@ class HostDirectoryLookup : public DirectoryLookup {
 class HostDrives : public DosDrives {
  public:
   // C: current, in the host's current directory; the other drives at their roots.
-  explicit HostDrives(std::string_view mapping_setting);
+  // Names cross to the host and back through `names`, the locale's encoding.
+  explicit HostDrives(std::string_view mapping_setting,
+                      NameEncoding names = NameEncoding::Unchanged());
   // The mapping from PELMORIX_DRIVES (none when it is not set).
   static std::string MappingFromEnvironment();
 

@@ -292,7 +292,6 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
   }
   if (DosError held = HoldPrivate(path, fd); held != DosError::kNone) {
     close(fd);
-    if (held == DosError::kSharingViolation) NoteRefusal(path, "held by a running shell");
     return {{}, held};
   }
   if (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0) {
@@ -316,7 +315,8 @@ void HostFiles::RemoveStaleTemporaries(const std::string& target) {
   std::string directory = DirectoryOf(target);
   for (const std::string& entry : drives_.Lookup().List(directory)) {
     if (!entry.starts_with(prefix)) continue;
-    std::string full = directory + "/" + entry;
+    std::string full = directory;
+    full.append("/").append(entry);
     bool ours_open = false;
     for (const std::optional<OpenFile>& file : handles_) {
       ours_open = ours_open || (file && file->temporary == full);

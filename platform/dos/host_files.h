@@ -97,8 +97,8 @@ class HostFiles : public DosFiles {
   // is deleted, so that a fault's handler can remove it.
   using PrivateFileWatcher = std::function<void(const char* host_path)>;
   void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
-  // Told why a private file could not be made (held by a running shell, another
-  // user's that may not be removed), for the launch log.
+  // Told why another user's private file could not be taken over (held by a
+  // running shell, a sticky directory), for the launch log.
   using RefusalWatcher = std::function<void(const std::string& host_path, const std::string& why)>;
   void WatchRefusals(RefusalWatcher watcher) { refusal_watcher_ = std::move(watcher); }
 

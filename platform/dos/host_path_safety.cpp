@@ -43,7 +43,7 @@ DosResult<FinalFile> ResolveFinalFile(std::string path, PathUse use) {
     ssize_t length = readlink(path.c_str(), link.data(), link.size());
     if (length < 0) return {{}, DosErrorFromErrno(errno, HostCall::kOpen)};
     link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
+    path = link.starts_with('/') ? link : DirectoryOf(path).append("/").append(link);
     file.through_link = true;
   }
   return {{}, DosError::kPathNotFound};

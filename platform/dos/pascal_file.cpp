@@ -160,11 +160,6 @@ std::string TextFile::ReadLine(std::size_t capacity, OnFailure on_failure) {
   return line;
 }
 
-bool TextFile::AtEnd() {
-  if (!handle_ || !reading_ || runtime_.ErrorPending()) return true;
-  return !Peek(OnFailure::kPending).has_value();
-}
-
 void TextFile::WriteLine(std::string_view text, OnFailure on_failure) {
   if (!BeginOpen("write", on_failure)) return;
   if (reading_) return Fail(DosError::kAccessDenied, "write", on_failure);

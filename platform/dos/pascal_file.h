@@ -105,8 +105,6 @@ class TextFile : public PascalFileBase {
   // characters are kept and the rest skipped. Past the end (or at a Ctrl-Z, the
   // DOS end-of-file mark) the line is empty.
   std::string ReadLine(std::size_t capacity, OnFailure on_failure);
-  // True when no character is left to read.
-  bool AtEnd();
   // Writes the text and CR LF.
   void WriteLine(std::string_view text, OnFailure on_failure);
   void Close(OnFailure on_failure);

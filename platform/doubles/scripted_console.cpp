@@ -52,7 +52,7 @@ bool ScriptedConsole::RaiseEventsAtFront() {
 }
 
 std::optional<KeyStroke> ScriptedConsole::WaitKey() {
-  snapshots_.push_back({shown_, cursor_, now_ms_});
+  snapshots_.push_back({shown_, cursor_, now_ms_, user_screen_shown_});
   if (RaiseEventsAtFront()) return std::nullopt;
   if (script_.empty()) throw ScriptExhausted{};
   KeyStroke key = script_.front().key;
@@ -60,19 +60,25 @@ std::optional<KeyStroke> ScriptedConsole::WaitKey() {
   return key;
 }
 
-bool ScriptedConsole::KeyWaiting() {
-  RaiseEventsAtFront();
-  return !script_.empty();
-}
-
 void ScriptedConsole::Sleep(uint32_t pause_ms) {
-  pause_snapshots_.push_back({shown_, cursor_, now_ms_});
+  pause_snapshots_.push_back({shown_, cursor_, now_ms_, user_screen_shown_});
   pauses_.push_back(pause_ms);
   now_ms_ += pause_ms;
   if (!script_.empty() && script_.front().kind == Entry::Kind::kPauseBreak) {
     runtime_.RaiseBreak();
     script_.pop_front();
   }
+}
+
+bool ScriptedConsole::ShowUserScreen() {
+  if (!keeps_user_screen_) return false;
+  ++user_screen_shows_;
+  user_screen_shown_ = true;
+  return true;
+}
+
+void ScriptedConsole::HideUserScreen() {
+  user_screen_shown_ = false;
 }
 
 }  // namespace pelmorix

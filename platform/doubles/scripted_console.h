@@ -24,6 +24,7 @@ class ScriptedConsole : public ConsoleHost {
     VideoPage page;
     CursorState cursor;
     uint64_t at_ms = 0;
+    bool user_screen = false;  // the wait was made with the user screen shown
   };
 
   explicit ScriptedConsole(Runtime& runtime) : runtime_(runtime) {}
@@ -44,9 +45,20 @@ class ScriptedConsole : public ConsoleHost {
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
-  bool KeyWaiting() override;
   void FlushKeys() override { script_.clear(); }
   void Sleep(uint32_t pause_ms) override;
+  bool ShowUserScreen() override;
+  void HideUserScreen() override;
+
+  // Whether the terminal keeps a user screen (an alternate screen); it does unless
+  // told otherwise.
+  ScriptedConsole& KeepsUserScreen(bool keeps) {
+    keeps_user_screen_ = keeps;
+    return *this;
+  }
+  // How often the user screen was shown, and whether it shows now.
+  int UserScreenShows() const { return user_screen_shows_; }
+  bool UserScreenShown() const { return user_screen_shown_; }
 
   // The page and cursor as last presented.
   const VideoPage& Shown() const { return shown_; }
@@ -75,6 +87,9 @@ class ScriptedConsole : public ConsoleHost {
   std::vector<Snapshot> pause_snapshots_;
   std::vector<uint32_t> pauses_;
   uint64_t now_ms_ = 0;
+  bool keeps_user_screen_ = true;
+  bool user_screen_shown_ = false;
+  int user_screen_shows_ = 0;
 };
 
 }  // namespace pelmorix

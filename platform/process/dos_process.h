@@ -7,8 +7,9 @@
 // launch did, for PELMORIX_LOG).
 // Host adapters: host_process.h, host_vector_exchange.h, host_shell_presence.h,
 // host_foreground.h (the child's process group and the terminal's foreground),
-// host_launch_log.h, host_installed_program.h (a program beside the running one).
-// Doubles: platform/doubles/fake_process.h.
+// host_launch_log.h, host_system_log.h (syslog for the launch log),
+// host_installed_program.h (a program beside the running one).
+// Doubles: platform/doubles/fake_process.h, platform/doubles/recorded_launch_log.h.
 
 #include <cstdint>
 #include <string_view>

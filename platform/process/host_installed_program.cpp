@@ -8,7 +8,7 @@
 
 namespace pelmorix {
 
-std::string ProgramBesideSelf(std::string_view name) {
+std::string ProgramBesideSelf(std::string_view name, const NameEncoding& names) {
   char self[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return {};
@@ -20,7 +20,7 @@ std::string ProgramBesideSelf(std::string_view name) {
     return {};
   if (path.find('\\') != std::string::npos) return {};
   std::replace(path.begin(), path.end(), '/', '\\');
-  return "C:" + path;
+  return "C:" + names.ToDos(path);
 }
 
 }  // namespace pelmorix

@@ -153,7 +153,8 @@ ProgramLookup FindProgram(const DriveTable& drives, DirectoryLookup& lookup,
   bool has_drive = program_path.size() >= 2 && program_path[1] == ':';
   std::size_t name_start = cut != std::string_view::npos ? cut + 1 : has_drive ? 2 : 0;
   std::string_view directory_part = program_path.substr(0, name_start);
-  std::string_view name = program_path.substr(name_start);
+  std::string host_name = drives.Names().ToHost(program_path.substr(name_start));
+  std::string_view name = host_name;
   if (name.empty()) return {DosError::kFileNotFound, {}};
   DosResult<ResolvedName> directory =
       ResolveName(drives, lookup, directory_part, NameUse::kDirectory);
@@ -222,7 +223,10 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
   ProgramLookup program = FindProgram(drives_.Table(), drives_.Lookup(), program_path);
   if (program.error != DosError::kNone) return program.error;
   record.host_path = program.host_path;
+  // The tail is split in code page 437 (the blanks and quotes are ASCII either
+  // way); each argument then goes in the host's spelling.
   std::vector<std::string> arguments = SplitCommandTail(command_tail);
+  for (std::string& argument : arguments) argument = drives_.Table().Names().ToHost(argument);
   std::vector<char*> argv;
   argv.push_back(program.host_path.data());
   for (std::string& argument : arguments) argv.push_back(argument.data());

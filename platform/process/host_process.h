@@ -17,7 +17,9 @@ namespace pelmorix {
 
 // Load and execute on the host: the program is found by the DOS rules and run
 // directly with execve, never through a shell, so nothing in its name or its tail
-// is interpreted. It inherits the DOS environment and the current directory and
+// is interpreted. The program's name and each argument cross in the locale's
+// encoding, through the drives' names. It inherits the DOS environment and the
+// current directory and
 // gets the signal dispositions and mask found at start-up. The terminal's modes
 // are handed over around the run by the vectors service; its foreground is passed
 // here, to the child's own process group, and taken back once the child has ended

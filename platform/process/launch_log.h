@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/process/dos_process.h"
 #include "platform/program/dos_error.h"
@@ -22,15 +23,23 @@ struct LaunchRecord {
 };
 
 // Where load and execute notes every program it starts or fails to start, so
-// that a launch that ran nothing can be told apart from one that ran and ended.
-// Recording never fails the launch.
+// that a launch that ran nothing can be told apart from one that ran and ended;
+// and where the programs note what else the operator should learn afterwards.
+// Writing never fails the caller, and never waits on anything.
 class LaunchLog {
  public:
   virtual ~LaunchLog() = default;
   virtual void Record(const LaunchRecord& record) = 0;
-  // A line of its own about a file: why a launch could not be prepared (no swap
-  // file), or why the shell ended when its image could not be brought back.
-  virtual void Note(std::time_t when, const std::string& file, const std::string& text) = 0;
+  // A launch given up before load and execute was asked: the program as given
+  // (a DOS name) and why, in a few words ("no swap space").
+  virtual void Refused(std::string_view program, std::string_view reason) = 0;
+  // Any other event, in a few words of its own ("lock wait for pelmorix.edt given
+  // up"; DOS names in code page 437): a line like a launch's, with the same time,
+  // user, terminal and node.
+  virtual void Event(std::string_view what) = 0;
+  // A line about a file named as the host names it: why a launch found no swap
+  // file, or why the shell ended when its image could not be brought back.
+  virtual void Note(std::string_view host_file, std::string_view text) = 0;
 };
 
 }  // namespace pelmorix

@@ -72,6 +72,16 @@ CharsetTier ChooseCharsetTier(const CharsetSources& sources) {
   return CharsetTier::kAscii;
 }
 
+NameEncoding ChooseNameEncoding(const char* codeset, const std::array<char32_t, 128>* single_byte) {
+  std::string name = Lower(codeset != nullptr ? codeset : "");
+  if (name == "ibm437" || name == "cp437" || name == "ibm-437") return NameEncoding::Unchanged();
+  if (CodesetIsUtf8(codeset) || single_byte == nullptr) return NameEncoding::Utf8();
+  // The C locale has no characters from 128 up.
+  bool any =
+      std::any_of(single_byte->begin(), single_byte->end(), [](char32_t c) { return c != 0; });
+  return any ? NameEncoding::SingleByte(*single_byte) : NameEncoding::Utf8();
+}
+
 GlyphTable Cp437Glyphs() {
   GlyphTable glyphs;
   for (int b = 0; b < 256; ++b) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/name_encoding.h"
 #include "platform/terminal/terminal_look.h"
 
 namespace pelmorix {
@@ -38,6 +39,14 @@ bool CodesetIsUtf8(const char* codeset);
 // Whether a terminal type is a PC console or an ANSI-BBS client, whose
 // character set is CP437.
 bool Cp437TerminalType(std::string_view term);
+
+// How names and command lines are spelled on the host, from the locale (the
+// tier does not count: a CP437 terminal's keys still name the locale's files):
+// IBM437 or CP437 bytes as they are; a locale of one byte a character through
+// its characters (single_byte, from 128 up; null for a multi-byte locale);
+// UTF-8 for UTF-8, for plain ASCII (C, POSIX: a character typed beyond ASCII
+// can have no other spelling) and for other multi-byte locales.
+NameEncoding ChooseNameEncoding(const char* codeset, const std::array<char32_t, 128>* single_byte);
 
 // Every glyph as its CP437 byte. Control bytes that terminals act on (bell,
 // backspace, line ends, form feed, shifts, Esc, the answerback and flow-control

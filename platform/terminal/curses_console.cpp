@@ -18,26 +18,14 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
-#include <map>
 
+#include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/charset_tier.h"
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
 
 namespace {
-
-// The PC's keyboard buffer holds 15 keys and drops what is typed beyond them. On
-// the host keys come in bursts: a program that takes them at once (a paste into a
-// line) gets them all, as if typed at its own pace; once it has been busy over a
-// key (a pause, a launch: longer than kBusyMs), what it holds or finds waiting
-// beyond 15 came into a full buffer and is dropped, so that a flood of input is
-// not replayed long after it was typed.
-constexpr std::size_t kKeyboardBufferKeys = 15;
-constexpr int64_t kBusyMs = 500;
-// Beyond this many at once keys are dropped all the same, so that a flood cannot
-// eat memory.
-constexpr std::size_t kMaxKeysAtOnce = 4096;
 
 // What one look at the keyboard reads at most; the rest waits for the next look.
 constexpr std::size_t kMaxReadBytes = 64 * 1024;
@@ -321,43 +309,31 @@ TerminalCodes CursesConsole::ReadCodes() const {
 }
 
 GlyphTable CursesConsole::ChooseGlyphs() const {
-  GlyphTable glyphs;
   if (settings_.charset == CharsetTier::kUtf8) return Utf8Glyphs();
   if (settings_.charset == CharsetTier::kCp437) return Cp437Glyphs();
   // Line-drawing characters only where the terminal has them, as its acsc maps them.
-  std::map<char, char> line_drawing;
-  if (const char* acsc = Capability("acsc"); acsc != nullptr && Capability("smacs") != nullptr)
-    for (const char* p = acsc; p[0] != 0 && p[1] != 0; p += 2) line_drawing[p[0]] = p[1];
-  for (int b = 0; b < 256; ++b) {
-    GlyphCode& glyph = glyphs[b];
-    auto byte = static_cast<uint8_t>(b);
-    char32_t code_point = Cp437ToUnicode(byte);
-    // A locale that is not UTF-8 may still have the character (Latin-1 has é); a
-    // UTF-8 one here is a terminal that was said to show only ASCII.
-    char encoded[MB_LEN_MAX];
-    std::mbstate_t state{};
-    std::size_t length = code_point < 0x80 ? 1
-                         : locale_utf8_
-                             ? static_cast<std::size_t>(-1)
-                             : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
-    auto found = line_drawing.find(LineDrawingCode(byte));
-    if (code_point < 0x80) {
-      glyph.bytes = std::string(1, static_cast<char>(code_point));
-    } else if (length != static_cast<std::size_t>(-1)) {
-      glyph.bytes.assign(encoded, length);
-    } else if (LineDrawingCode(byte) != 0 && found != line_drawing.end()) {
-      glyph.bytes = std::string(1, found->second);
-      glyph.line_drawing = true;
-    } else {
-      glyph.bytes = std::string(1, AsciiFallback(byte));
-    }
-  }
-  return glyphs;
+  const char* acsc = Capability("acsc");
+  bool line_drawing = acsc != nullptr && Capability("smacs") != nullptr;
+  return AsciiGlyphs({
+      .line_drawing = line_drawing ? acsc : "",
+      // A locale that is not UTF-8 may still have the character (Latin-1 has é); a
+      // UTF-8 one here is a terminal that was said to show only ASCII.
+      .locale_bytes =
+          [locale_utf8 = locale_utf8_](char32_t code_point) {
+            char encoded[MB_LEN_MAX];
+            std::mbstate_t state{};
+            std::size_t length =
+                locale_utf8 ? static_cast<std::size_t>(-1)
+                            : std::wcrtomb(encoded, static_cast<wchar_t>(code_point), &state);
+            return length == static_cast<std::size_t>(-1) ? std::string()
+                                                          : std::string(encoded, length);
+          },
+  });
 }
 
 void CursesConsole::Draw() {
-  if (!started_ || released_) return;
-  if (rows_ < VideoPage::kRows || columns_ < VideoPage::kColumns) {
+  if (!started_ || released_ || user_screen_shown_) return;
+  if (!PageFits()) {
     // Too small for the page: a notice instead, and the page again once it fits.
     if (!notice_shown_) {
       output_ +=
@@ -388,6 +364,19 @@ void CursesConsole::FollowSize() {
   writer_->Resize(columns_, rows_);
   writer_->Forget();
   notice_shown_ = false;
+  // No key acts on a page that is not shown: what was typed up to a change between
+  // the page and the too-small notice is dropped, and none are kept while it shows.
+  if (PageFits() != keyboard_.PageShown()) DropTypedKeys();
+  keyboard_.SetPageShown(PageFits());
+}
+
+void CursesConsole::DropTypedKeys() {
+  std::vector<KeyStroke> keys;
+  pollfd fd = {input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadTypedAhead(keys);
+  // Ctrl-C among them still breaks; no other key is kept.
+  Enqueue(keys, 0);
+  keyboard_.Clear();
 }
 
 void CursesConsole::FollowResize() {
@@ -407,8 +396,8 @@ void CursesConsole::Enqueue(const std::vector<KeyStroke>& keys, std::size_t capa
     // Ctrl-C is Ctrl-Break: no key, an event for the program to notice.
     if (key.ch == 3 && key.scan == 0)
       runtime_.RaiseBreak();
-    else if (keys_.size() < capacity)
-      keys_.push_back(key);
+    else
+      keyboard_.Add(key, capacity);
   }
 }
 
@@ -427,10 +416,11 @@ void CursesConsole::Pump(int timeout_ms, std::size_t capacity) {
   int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) return;  // a signal: its flags are looked at by the caller
   if (fds[1].revents & POLLIN) signals_.Drain();
-  FollowResize();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadTypedAhead(keys);
   if (decoder_.Pending() && NowMs() - last_byte_ms_ >= EscapeWaitMs()) decoder_.Timeout(keys);
   Enqueue(keys, capacity);
+  // After the keys: they were typed for the page as it was before the resize.
+  FollowResize();
 }
 
 void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
@@ -454,41 +444,25 @@ void CursesConsole::ReadTypedAhead(std::vector<KeyStroke>& keys) {
   } while (taken < kMaxReadBytes && poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN));
 }
 
-std::size_t CursesConsole::Room() {
-  if (NowMs() - last_taken_ms_ <= kBusyMs) return kMaxKeysAtOnce;
-  if (keys_.size() > kKeyboardBufferKeys) keys_.resize(kKeyboardBufferKeys);
-  return kKeyboardBufferKeys;
-}
-
 std::optional<KeyStroke> CursesConsole::WaitKey() {
-  std::size_t room = Room();
+  std::size_t room = keyboard_.Room(NowMs());
   bool looked = false;
   for (;;) {
-    if (!keys_.empty()) {
-      KeyStroke key = keys_.front();
-      keys_.pop_front();
-      last_taken_ms_ = NowMs();
-      return key;
-    }
+    if (std::optional<KeyStroke> key = keyboard_.Take(NowMs())) return key;
     if (runtime_.EventPending()) return std::nullopt;
     // First what was typed ahead, then what comes while waiting, all of it.
     if (!looked) {
       Pump(0, room);
       looked = true;
     } else {
-      Pump(-1, kMaxKeysAtOnce);
+      Pump(-1, KeyboardBuffer::kMaxKeysAtOnce);
     }
   }
 }
 
-bool CursesConsole::KeyWaiting() {
-  Pump(0, Room());
-  return !keys_.empty();
-}
-
 void CursesConsole::FlushKeys() {
-  Pump(0, kMaxKeysAtOnce);
-  keys_.clear();
+  Pump(0, KeyboardBuffer::kMaxKeysAtOnce);
+  keyboard_.Clear();
   decoder_.Reset();
 }
 
@@ -511,15 +485,39 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
 
 void CursesConsole::ReleaseTerminal() {
   if (!started_ || released_) return;
-  // The child starts on the screen as the page shows it, cursor where and as the
-  // page says, plain attributes, still on the alternate screen, in the modes found
-  // at start-up.
+  // The child starts with the cursor where and as the page says, plain
+  // attributes, in the modes found at start-up: on the main screen, blank for it,
+  // so that what it leaves there is the user screen while the page stays on the
+  // alternate one; on a terminal without one, on the page as it shows.
   Draw();
+  if (KeepsUserScreen()) {
+    output_ += Text("rmcup") + Text("sgr0") + Text("clear");
+    writer_->Forget();
+  }
   writer_->HandOver(wanted_cursor_, output_);
   Send(output_);
   released_ = true;
   signals_.SetTerminalOurs(false);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &startup_termios_);
+}
+
+bool CursesConsole::ShowUserScreen() {
+  if (!started_ || released_ || !KeepsUserScreen()) return false;
+  // Plain attributes and the cursor shown, then the main screen as the last child
+  // left it; the page stays wanted and is drawn again in HideUserScreen.
+  writer_->Finish(output_);
+  output_ += Text("rmcup");
+  Send(output_);
+  user_screen_shown_ = true;
+  return true;
+}
+
+void CursesConsole::HideUserScreen() {
+  if (!user_screen_shown_) return;
+  user_screen_shown_ = false;
+  output_ += Text("smcup");
+  writer_->Forget();
+  Draw();
 }
 
 void CursesConsole::ReclaimTerminal() {

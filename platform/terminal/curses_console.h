@@ -3,22 +3,25 @@
 // Area terminal: the real terminal behind the page and the keyboard.
 // Interface: platform/video/console_host.h (the console, beside the video layer
 // that calls it); plain logic in key_decoder.h (keys
-// from terminal bytes), terminal_look.h (attributes and glyphs on a terminal)
+// from terminal bytes), keyboard_buffer.h (the PC's 15-key buffer on bursts of
+// keys), terminal_look.h (attributes and glyphs on a terminal)
 // and screen_writer.h (the fewest bytes from one page to the next),
-// charset_tier.h (UTF-8, CP437 or ASCII glyphs), mono_look.h (attributes on a
+// charset_tier.h (UTF-8, CP437 or ASCII glyphs, and the names' encoding from the
+// locale), ascii_glyphs.h (the ASCII tier's glyph for each byte), mono_look.h
+// (attributes on a
 // terminal without colour), terminal_settings.h (ESCDELAY, NO_COLOR and the
 // other settings) and ansi_bbs_terminal.h (the built-in ANSI-BBS description).
 // Host adapters: curses_console.h (this file), the console on a real terminal,
 // curses_terminal.h, the terminal's description from terminfo, and
 // host_program.h, a program's start and end on the real terminal (the top of
-// the platform: it builds the console, the screen and the clock).
+// the platform: it builds the console, the screen and the clock), and
+// host_locale_names.h, the locale's encoding for names.
 // Doubles: platform/doubles/scripted_console.h.
 
 #include <termios.h>
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "platform/program/runtime.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard_buffer.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/video/console_host.h"
@@ -57,11 +61,12 @@ class CursesConsole : public ConsoleHost {
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
-  bool KeyWaiting() override;
   void FlushKeys() override;
   void Sleep(uint32_t pause_ms) override;
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
+  bool ShowUserScreen() override;
+  void HideUserScreen() override;
 
  private:
   // A string capability of the terminal; nullptr when it has none.
@@ -91,9 +96,12 @@ class CursesConsole : public ConsoleHost {
   // timeout_ms (-1: until something comes), keeping up to capacity keys.
   void Pump(int timeout_ms, std::size_t capacity);
   void ReadTypedAhead(std::vector<KeyStroke>& keys);
-  // How many keys the buffer takes now, trimming it to the PC's 15 when the
-  // program has been busy since it last took one.
-  std::size_t Room();
+  // Reads what is typed so far and drops it (Ctrl-C still breaks).
+  void DropTypedKeys();
+  // Whether the terminal has a main screen apart from the page: the alternate
+  // screen, on which the page is drawn.
+  bool KeepsUserScreen() const { return !Text("smcup").empty() && !Text("rmcup").empty(); }
+  bool PageFits() const { return rows_ >= VideoPage::kRows && columns_ >= VideoPage::kColumns; }
   void Enqueue(const std::vector<KeyStroke>& keys, std::size_t capacity);
   // How long what the decoder holds may wait for the rest (ESCDELAY).
   int EscapeWaitMs() const {
@@ -123,12 +131,12 @@ class CursesConsole : public ConsoleHost {
   std::string output_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
-  std::deque<KeyStroke> keys_;
-  int64_t last_taken_ms_ = 0;  // when the program last took a key
+  KeyboardBuffer keyboard_;
 
   VideoPage wanted_;  // the page as last presented
   CursorState wanted_cursor_;
   bool notice_shown_ = false;
+  bool user_screen_shown_ = false;  // the main screen shows instead of the page
 };
 
 }  // namespace pelmorix

@@ -40,7 +40,9 @@ const char* CursesTerminal::String(const char* name) const {
   if (built_in_ != nullptr) return built_in_->String(name);
   if (!terminfo_) return nullptr;
   char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0) return nullptr;
+  // terminfo marks a capability that is not a string with the address -1.
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0)  // NOLINT
+    return nullptr;
   return value;
 }
 

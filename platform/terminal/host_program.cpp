@@ -8,6 +8,7 @@
 
 #include "platform/dos/host_clock.h"
 #include "platform/terminal/curses_console.h"
+#include "platform/terminal/host_locale_names.h"
 
 namespace pelmorix {
 
@@ -19,6 +20,7 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
     return 2;
   }
   std::setlocale(LC_ALL, "");
+  const NameEncoding names = HostLocaleNames();
 
   Runtime runtime;
   VideoPage page;
@@ -35,7 +37,13 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
   }
   TextScreen screen(page, console, runtime);
   HostClock clock;
-  ProgramServices services{runtime, page, console, screen, clock, signals};
+  ProgramServices services{.runtime = runtime,
+                           .page = page,
+                           .console = console,
+                           .screen = screen,
+                           .clock = clock,
+                           .signals = signals,
+                           .names = names};
 
   runtime.SetTerminateHook([&](int exit_code) {
     console.Shutdown();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/name_encoding.h"
 #include "platform/program/host_signals.h"
 #include "platform/program/runtime.h"
 #include "platform/video/console_host.h"
@@ -12,7 +13,8 @@
 namespace pelmorix {
 
 // What a program's main body gets from the host: the run-time support, the video
-// page with its text-screen layer on the real terminal, the clock and the signals.
+// page with its text-screen layer on the real terminal, the clock, the signals, and
+// how DOS names are spelled on the host in the locale the program runs in.
 struct ProgramServices {
   Runtime& runtime;
   VideoPage& page;
@@ -20,6 +22,7 @@ struct ProgramServices {
   TextScreen& screen;
   Clock& clock;
   HostSignals& signals;
+  const NameEncoding& names;
 };
 
 // Runs a full-screen program on the real terminal: refuses with a one-line message

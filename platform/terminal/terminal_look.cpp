@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_look.h"
 
+#include <array>
+
 #include "platform/video/cp437.h"
 
 namespace pelmorix {
@@ -18,6 +20,49 @@ constexpr std::string_view kAsciiHigh =
     "aBGpSsutFTOd8pen"   // 224
     "=+><()/~o..vn2# ";  // 240
 static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+
+// The terminal's line-drawing character (its alternate character set) for the
+// code-page-437 bytes drawn with it, a row each; a byte in no row has none.
+struct LineDrawingRow {
+  char code;
+  std::array<uint8_t, 6> cp437;  // 0 ends a shorter list
+};
+constexpr LineDrawingRow kLineDrawing[] = {
+    {'q', {196, 205}},                      // horizontal, single and double
+    {'x', {179, 186}},                      // vertical
+    {'l', {218, 201, 213, 214}},            // top left corners
+    {'k', {191, 187, 184, 183}},            // top right corners
+    {'m', {192, 200, 212, 211}},            // bottom left corners
+    {'j', {217, 188, 190, 189}},            // bottom right corners
+    {'t', {195, 204, 198, 199}},            // tees to the right
+    {'u', {180, 185, 181, 182}},            // tees to the left
+    {'w', {194, 203, 209, 210}},            // tees down
+    {'v', {193, 202, 207, 208}},            // tees up
+    {'n', {197, 206, 216, 215}},            // crosses
+    {'a', {176, 177, 178}},                 // shades as the checker board
+    {'0', {219, 220, 221, 222, 223, 254}},  // blocks
+    {'f', {248}},                           // degree
+    {'g', {241}},                           // plus or minus
+    {'~', {7, 249, 250}},                   // bullets
+    {'y', {243}},                           // less or equal
+    {'z', {242}},                           // greater or equal
+    {'{', {227}},                           // pi
+    {'}', {156}},                           // pound
+    {'`', {4}},                             // diamond
+    {'-', {24, 30}},                        // arrows up
+    {'.', {25, 31}},                        // arrows down
+    {',', {27, 17}},                        // arrows left
+    {'+', {26, 16}},                        // arrows right
+};
+
+constexpr std::array<char, 256> LineDrawingCodes() {
+  std::array<char, 256> codes{};
+  for (const LineDrawingRow& row : kLineDrawing)
+    for (uint8_t byte : row.cp437)
+      if (byte != 0) codes[byte] = row.code;
+  return codes;
+}
+constexpr std::array<char, 256> kLineDrawingCodes = LineDrawingCodes();
 
 }  // namespace
 
@@ -48,102 +93,7 @@ char AsciiFallback(uint8_t cp437) {
 }
 
 char LineDrawingCode(uint8_t cp437) {
-  switch (cp437) {
-    case 196:
-    case 205:
-      return 'q';  // horizontal, single and double
-    case 179:
-    case 186:
-      return 'x';  // vertical
-    case 218:
-    case 201:
-    case 213:
-    case 214:
-      return 'l';
-    case 191:
-    case 187:
-    case 184:
-    case 183:
-      return 'k';
-    case 192:
-    case 200:
-    case 212:
-    case 211:
-      return 'm';
-    case 217:
-    case 188:
-    case 190:
-    case 189:
-      return 'j';
-    case 195:
-    case 204:
-    case 198:
-    case 199:
-      return 't';
-    case 180:
-    case 185:
-    case 181:
-    case 182:
-      return 'u';
-    case 194:
-    case 203:
-    case 209:
-    case 210:
-      return 'w';
-    case 193:
-    case 202:
-    case 207:
-    case 208:
-      return 'v';
-    case 197:
-    case 206:
-    case 216:
-    case 215:
-      return 'n';
-    case 176:
-    case 177:
-    case 178:
-      return 'a';  // shades as the checker board
-    case 219:
-    case 220:
-    case 221:
-    case 222:
-    case 223:
-    case 254:
-      return '0';
-    case 248:
-      return 'f';
-    case 241:
-      return 'g';
-    case 7:
-    case 249:
-    case 250:
-      return '~';
-    case 243:
-      return 'y';
-    case 242:
-      return 'z';
-    case 227:
-      return '{';
-    case 156:
-      return '}';
-    case 4:
-      return '`';
-    case 24:
-    case 30:
-      return '-';
-    case 25:
-    case 31:
-      return '.';
-    case 27:
-    case 17:
-      return ',';
-    case 26:
-    case 16:
-      return '+';
-    default:
-      return 0;
-  }
+  return kLineDrawingCodes[cp437];
 }
 
 std::string FarewellText(std::string_view cp437, bool utf8) {

@@ -36,8 +36,6 @@ class ConsoleHost {
   virtual void Present(const VideoPage& page, const CursorState& cursor) = 0;
   // Waits for the next key typed; nullopt when woken by an event on the Runtime.
   virtual std::optional<KeyStroke> WaitKey() = 0;
-  // Whether a key is waiting in the buffer, without taking it.
-  virtual bool KeyWaiting() = 0;
   // Empties the keyboard buffer.
   virtual void FlushKeys() = 0;
   // Waits that long and only waits: keys typed meanwhile are not read, so that they
@@ -49,6 +47,13 @@ class ConsoleHost {
   // again afterwards; the next Present shows the page whole whatever the child did.
   virtual void ReleaseTerminal() {}
   virtual void ReclaimTerminal() {}
+  // The user screen: what the children left on the terminal, shown instead of the
+  // page until HideUserScreen; meanwhile the page is kept but not drawn. False
+  // when the terminal keeps no screen apart from the page (it has no alternate
+  // screen); nothing changes then.
+  virtual bool ShowUserScreen() { return false; }
+  // The page again, cell for cell.
+  virtual void HideUserScreen() {}
 };
 
 }  // namespace pelmorix

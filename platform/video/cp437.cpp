@@ -43,8 +43,8 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
-  // A sorted copy of the table, built once, for the reverse lookup.
-  static const auto kSorted = [] {
+  // A sorted copy of the table, built by the compiler, for the reverse lookup.
+  static constexpr auto kSorted = [] {
     std::array<std::pair<char32_t, uint8_t>, 256> sorted{};
     for (int b = 0; b < 256; ++b) sorted[b] = {kGlyphs[b], static_cast<uint8_t>(b)};
     std::sort(sorted.begin(), sorted.end());
@@ -76,34 +76,6 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
-  return out;
-}
-
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    auto lead = static_cast<uint8_t>(utf8[i]);
-    int length = lead < 0x80         ? 1
-                 : (lead >> 5) == 6  ? 2
-                 : (lead >> 4) == 14 ? 3
-                 : (lead >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || i + length > utf8.size()) {
-      ++i;
-      continue;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<uint8_t>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    i += valid ? length : 1;
-    if (!valid) continue;
-    if (auto byte = UnicodeToCp437(c)) out += static_cast<char>(*byte);
-  }
   return out;
 }
 

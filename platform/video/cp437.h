@@ -13,7 +13,23 @@ char32_t Cp437ToUnicode(uint8_t byte);
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 void AppendUtf8(std::string& out, char32_t code_point);
 std::string Cp437ToUtf8(std::string_view cp437);
-// Characters without a code-page-437 byte, control characters and broken UTF-8 are dropped.
-std::string Utf8ToCp437(std::string_view utf8);
+
+// The glyphs the programs draw by name, as their code page 437 bytes.
+namespace glyphs {
+constexpr uint8_t kLightShade = 0xB0;
+// Frames: single line, then double line.
+constexpr uint8_t kSingleHorizontal = 0xC4;
+constexpr uint8_t kSingleVertical = 0xB3;
+constexpr uint8_t kSingleTopLeft = 0xDA;
+constexpr uint8_t kSingleTopRight = 0xBF;
+constexpr uint8_t kSingleBottomRight = 0xD9;
+constexpr uint8_t kSingleBottomLeft = 0xC0;
+constexpr uint8_t kDoubleHorizontal = 0xCD;
+constexpr uint8_t kDoubleVertical = 0xBA;
+constexpr uint8_t kDoubleTopLeft = 0xC9;
+constexpr uint8_t kDoubleTopRight = 0xBB;
+constexpr uint8_t kDoubleBottomRight = 0xBC;
+constexpr uint8_t kDoubleBottomLeft = 0xC8;
+}  // namespace glyphs
 
 }  // namespace pelmorix

@@ -148,11 +148,6 @@ uint8_t TextScreen::ReadKeyboard() {
   }
 }
 
-bool TextScreen::KeyPressed() {
-  PollEvents();
-  return pending_scan_ >= 0 || host_.KeyWaiting();
-}
-
 void TextScreen::Pause(uint32_t pause_ms) {
   // A pause is neither a key read nor a screen write: Ctrl-Break waits for the next
   // of those, and only termination ends the pause early.
@@ -160,6 +155,18 @@ void TextScreen::Pause(uint32_t pause_ms) {
   Present();
   host_.Sleep(pause_ms);
   PollTermination();
+}
+
+bool TextScreen::ShowUserScreen() {
+  PollEvents();
+  Present();
+  if (!host_.ShowUserScreen()) return false;
+  // A key, or an event (Ctrl-Break, termination), brings the page back; the event
+  // is noticed once the page is there.
+  host_.WaitKey();
+  host_.HideUserScreen();
+  PollEvents();
+  return true;
 }
 
 void TextScreen::EraseLastEchoed() {

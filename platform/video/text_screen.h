@@ -60,9 +60,12 @@ class TextScreen {
 
   // Keyboard. An extended key gives 0 and leaves its scan code as the next byte.
   uint8_t ReadKeyboard();
-  bool KeyPressed();
   // Only waits: keys typed meanwhile stay for the next reader.
   void Pause(uint32_t pause_ms);
+  // Shows the user screen until a key is pressed (the key does nothing else),
+  // then the page again. False, with nothing read, where the terminal keeps no
+  // user screen.
+  bool ShowUserScreen();
 
   // Line input at the cursor, echoed in the current attribute. At most kMaxLine
   // characters are taken. While an I/O error is pending nothing is read.

@@ -265,7 +265,10 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
   std::byte* frame = frame_address_;
   const bool in_ems = state_.HeldInEms;
   const bool in_file = state_.HeldInFile;
-  if (prepared_end_ != nullptr && prepared_end_ - boundary > state_.SwapSize) return 1;
+  if (prepared_end_ != nullptr && prepared_end_ - boundary > state_.SwapSize) {
+    if (services.log) services.log->Refused(program_path, "the image outgrew its swap space");
+    return 1;
+  }
 
   area.Result = 1;
   area.SizeCopy = static_cast<uint32_t>(state_.SwapSize);
@@ -289,7 +292,13 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
     image_digest = ImageDigest(std::span<const std::byte>(boundary, area.SizeCopy));
     swapped_out = CopyOutToFile(area, services.files, boundary);
   }
-  if (!swapped_out) return area.Result;
+  if (!swapped_out) {
+    if (services.log) {
+      services.log->Refused(
+          program_path, in_ems || in_file ? "the image could not be swapped out" : "no swap space");
+    }
+    return area.Result;
+  }
 
   // The block up to the end of the image, in paragraphs. On the host Grow gives the
   // whole block back by itself; the size is kept as a PC keeps it.
@@ -299,7 +308,10 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
 
   // A PC switches to the private stack here. The host's stack is not part of the
   // image, so the run stays on it.
-  if (services.block.Shrink() != DosError::kNone) return area.Result;
+  if (services.block.Shrink() != DosError::kNone) {
+    if (services.log) services.log->Refused(program_path, "the image could not be swapped out");
+    return area.Result;
+  }
 
   FillParameterBlock(area);
   DosError loaded = services.process.Execute(

@@ -13,6 +13,7 @@
 #include "platform/memory/ems.h"
 #include "platform/memory/memory_block.h"
 #include "platform/process/dos_process.h"
+#include "platform/process/launch_log.h"
 #include "platform/process/shell_presence.h"
 #include "platform/program/runtime.h"
 #include "shell/engine/resident_area.h"
@@ -44,6 +45,9 @@ struct EngineServices {
   ExpandedMemory* ems;  // null: no driver
   MemoryBlock& block;
   Runtime& runtime;
+  // Told of each launch given up before load and execute; null: none. Load and
+  // execute logs the rest itself.
+  LaunchLog* log = nullptr;
 };
 
 // Swap and execute: the shell's image above the swap boundary goes to expanded

@@ -98,13 +98,18 @@ class ScreenTest(ProbeCase):
         self.start()
         self.tmux.resize(60, 20)
         self.tmux.wait_for(lambda s: "needs a terminal of at least 80 x 25" in s.all_text())
-        # Keys typed meanwhile still reach the program.
+        # Keys typed meanwhile act on nothing: the page is not shown.
         self.tmux.raw(b"a")
         time.sleep(0.2)
         self.tmux.resize(80, 25)
-        screen = self.tmux.wait_for(lambda s: ready(s) and log_text(s) == ["97"])
+        screen = self.tmux.wait_for(ready)
         self.assertEqual(screen.cell(2, 1).ch, "☺")
         self.assertEqual(screen.cell(19 + 15, 8).pc_attr(), 0x7F)
+        time.sleep(0.3)
+        self.assertEqual(log_text(self.tmux.capture()), [])
+        # Shown again, keys reach the program.
+        self.tmux.raw(b"b")
+        self.tmux.wait_for(lambda s: log_text(s) == ["98"])
 
 
 class KeyTest(ProbeCase):

@@ -354,6 +354,46 @@ class SizeAndRepeatTest(Scratch):
                 self.assertEqual(screen.exit_code(), 255)
                 screen.close()
 
+    def test_keys_typed_while_the_notice_shows_act_on_nothing(self):
+        # Makewild leaves a mark if it is ever started.
+        mark = os.path.join(self.work, "started")
+        with open(os.path.join(self.work, "makewild.exe"), "w") as f:
+            f.write(f'#!/bin/sh\ntouch "{mark}"\n')
+        os.chmod(os.path.join(self.work, "makewild.exe"), 0o755)
+        screen = self.tmux(PELMORIX, height=24)
+        screen.wait_for(lambda s: "needs a terminal" in s.text(1))
+        # Enter Enter during the title and again on the unseen bar: each would open
+        # Wc-Utils and start Makewild.
+        screen.keys("Enter", "Enter")
+        time.sleep(6)
+        screen.keys("Enter", "Enter")
+        time.sleep(1)
+        screen.resize(80, 25)
+        # The page as it was: the bar on its first item, no pull-down, nothing started.
+        screen.wait_for(bar_ready, timeout=10)
+        page = screen.settle()
+        self.assertEqual(page.cell(7, 1).bg, 7)
+        self.assertNotIn("Makewild", page.all_text())
+        self.assertFalse(os.path.exists(mark))
+        # Shown, keys act again.
+        screen.keys("Enter")
+        screen.wait_for(lambda s: "Makewild" in s.text(3))
+        screen.keys("Escape")
+        screen.wait_for(lambda s: "Makewild" not in s.text(3))
+        screen.keys("q")
+        self.assertEqual(screen.exit_code(), 0)
+
+    def test_ctrl_c_while_the_notice_shows_still_ends_the_program(self):
+        for program in (PELMORIX, SCRIBLET):
+            with self.subTest(program=os.path.basename(program)):
+                open(os.path.join(self.work, "SWAP.$$$"), "w").close()
+                screen = self.tmux(program, height=24)
+                screen.wait_for(lambda s: "needs a terminal" in s.text(1))
+                time.sleep(5)  # past the shell's title
+                screen.keys("C-c")
+                self.assertEqual(screen.exit_code(timeout=10), 255)
+                screen.close()
+
     def first_paint(self, env, program=None):
         session = self.pty(program or PELMORIX, env)
         utf8_top = TITLE_TOP.decode("cp437").encode()

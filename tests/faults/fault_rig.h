@@ -17,6 +17,7 @@
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 #include "tests/shell/engine_rig.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 
@@ -42,15 +43,9 @@ struct FaultRig {
     return !engine.dir.Exists("SWAP.$$$") && engine.FreeEmsPages() == free_pages_before &&
            !engine.state.HeldInEms && !engine.state.HeldInFile;
   }
-  // Runs the step; the exit code when the program ended, -1 when it went on.
-  int Ended(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
-    }
-    return -1;
-  }
+  // Runs the step; the exit code when the program ended, kWentOn (-1) when it went
+  // on.
+  int Ended(const std::function<void()>& step) { return ExitCodeOf(step); }
 
   EngineRig engine;
   Runtime& runtime = engine.runtime;

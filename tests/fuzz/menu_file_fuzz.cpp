@@ -9,6 +9,7 @@
 
 #include "tests/fuzz/data_file_fuzz.h"
 #include "tests/fuzz/menu_files_rig.h"
+#include "tests/support/exit_code_of.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   pelmorix::EnterScratchDirectory();
@@ -24,28 +25,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MenuTable& table = rig.table;
   MenuFiles& menu_files = rig.menu_files;
   try {
-    menu_files.ReadMenuFile();
-    if (table.ItemCount < 0 || table.ItemCount > MenuTable::kMaxItems) std::abort();
-    if (runtime.ErrorPending()) std::abort();
-    for (int k = 1; k <= table.ItemCount; ++k) {
-      const MenuItem& item = table.MenuItems[k];
-      if (item.Path.Length() > 64 || item.ExeName.Length() > 12 || item.Parameter.Length() > 17 ||
-          item.MenuName.Length() > 15)
-        std::abort();
-      // The user menu shows the names: any byte is a glyph.
-      screen.WriteText(item.MenuName.View());
-    }
-    MenuTable before = table;
-    menu_files.WriteMenuFile();
-    menu_files.ReadMenuFile();
-    if (table.ItemCount != before.ItemCount) std::abort();
-    for (int k = 1; k <= table.ItemCount; ++k)
-      if (std::memcmp(&table.MenuItems[k], &before.MenuItems[k], sizeof(MenuItem)) != 0)
-        std::abort();
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnded&) {
     // A rewrite that fails stops the program; the scratch directory has room.
-    std::abort();
+    int code = ExitCodeOf([&] {
+      menu_files.ReadMenuFile();
+      if (table.ItemCount < 0 || table.ItemCount > MenuTable::kMaxItems) std::abort();
+      if (runtime.ErrorPending()) std::abort();
+      for (int k = 1; k <= table.ItemCount; ++k) {
+        const MenuItem& item = table.MenuItems[k];
+        if (item.Path.Length() > 64 || item.ExeName.Length() > 12 || item.Parameter.Length() > 17 ||
+            item.MenuName.Length() > 15)
+          std::abort();
+        // The user menu shows the names: any byte is a glyph.
+        screen.WriteText(item.MenuName.View());
+      }
+      MenuTable before = table;
+      menu_files.WriteMenuFile();
+      menu_files.ReadMenuFile();
+      if (table.ItemCount != before.ItemCount) std::abort();
+      for (int k = 1; k <= table.ItemCount; ++k)
+        if (std::memcmp(&table.MenuItems[k], &before.MenuItems[k], sizeof(MenuItem)) != 0)
+          std::abort();
+    });
+    if (code != kWentOn) std::abort();
+  } catch (const ScriptExhausted&) {
   }
   return 0;
 }

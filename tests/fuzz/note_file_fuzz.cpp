@@ -15,6 +15,7 @@
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "tests/fuzz/data_file_fuzz.h"
+#include "tests/support/exit_code_of.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   pelmorix::EnterScratchDirectory();
@@ -31,12 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostDrives drives("");
   HostFiles files(drives, [] { return false; });
   MessageFile notes(files, runtime, screen);
-  try {
-    notes.ReadNoteFile();
-  } catch (const ProgramEnded& ended) {
-    if (ended.exit_code != 100) std::abort();
-    return 0;
-  }
+  int read_code = ExitCodeOf([&] { notes.ReadNoteFile(); });
+  if (read_code == 100) return 0;
+  if (read_code != kWentOn) std::abort();
   if (notes.NoteCount < 0 || notes.NoteCount > MaxNotes) std::abort();
   std::array<Note, MaxNotes + 1> before = notes.NoteTable;
   int8_t count = notes.NoteCount;
@@ -48,12 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screen.WriteText(note.Topic.View());
     screen.WriteText(note.Text.View());
   }
-  try {
-    notes.WriteNoteFile();
-    notes.ReadNoteFile();
-  } catch (const ProgramEnded&) {
+  if (ExitCodeOf([&] {
+        notes.WriteNoteFile();
+        notes.ReadNoteFile();
+      }) != kWentOn)
     std::abort();
-  }
   if (notes.NoteCount != count) std::abort();
   for (int k = 1; k <= count; ++k) {
     Note expected = before[k];

@@ -1,5 +1,6 @@
-"""--help and --version of both programs: answered on standard output with exit
-code 0 before the terminal is touched, whatever else is on the command line.
+"""--help and --version (-h, -V) of both programs: answered on standard output
+with exit code 0 before the terminal is touched; an unknown option refused with a
+usage line on standard error and exit code 2, the terminal untouched too.
 
 usage: test_options.py <pelmorix> <scriblet>
 """
@@ -47,7 +48,8 @@ def run_piped(argv, stdout=subprocess.PIPE):
 
 class StandardOptionsTest(unittest.TestCase):
     def check_help(self, name, text):
-        self.assertTrue(text.startswith(f"Usage: {name} [-h | --help] [--version]\n"), text)
+        self.assertTrue(text.startswith(f"Usage: {name} [-h | --help] [-V | --version]\n"),
+                        text)
         self.assertTrue(text.endswith(f"See {name}(1).\n"), text)
         self.assertNotIn("\x1b", text)
         for line in text.splitlines():
@@ -62,17 +64,20 @@ class StandardOptionsTest(unittest.TestCase):
                     # No escape sequence, no alternate screen, the modes as they were.
                     self.check_help(name, output.decode().replace("\r\n", "\n"))
                     self.assertEqual(before, after)
-            with self.subTest(program=name):
-                code, output, before, after = run_on_pty([path, "--version"])
-                self.assertEqual(code, 0)
-                self.assertRegex(output.decode(), rf"^{name} \d+\.\d+\r\n$")
-                self.assertEqual(before, after)
+            for option in ["--version", "-V"]:
+                with self.subTest(program=name, option=option):
+                    code, output, before, after = run_on_pty([path, option])
+                    self.assertEqual(code, 0)
+                    self.assertRegex(output.decode(), rf"^{name} \d+(\.\d+)+\r\n$")
+                    self.assertEqual(before, after)
 
     def test_answers_off_a_terminal_and_ignores_other_arguments(self):
         for name, path in PROGRAMS.items():
-            for argv, option in [(["--help"], "help"), (["notes.txt", "-q", "--help"], "help"),
+            for argv, option in [(["--help"], "help"), (["notes.txt", "--help"], "help"),
                                  (["-h"], "help"), (["x", "-h", "--version"], "help"),
-                                 (["--version"], "version"), (["x", "--version", "--help"], "version")]:
+                                 (["-hv"], "help"), (["--help", "--bogus"], "help"),
+                                 (["--version"], "version"), (["-V"], "version"),
+                                 (["x", "--version", "--help"], "version")]:
                 with self.subTest(program=name, argv=argv):
                     result = run_piped([path] + argv)
                     self.assertEqual(result.returncode, 0)
@@ -80,12 +85,13 @@ class StandardOptionsTest(unittest.TestCase):
                     if option == "help":
                         self.check_help(name, result.stdout.decode())
                     else:
-                        self.assertRegex(result.stdout.decode(), rf"^{name} \d+\.\d+\n$")
+                        self.assertRegex(result.stdout.decode(), rf"^{name} \d+(\.\d+)+\n$")
 
     def test_other_arguments_start_the_program_as_usual(self):
         # Off a terminal the program itself refuses, which shows it was started.
         for name, path in PROGRAMS.items():
-            for argv in [[], ["notes.txt"], ["--", "--help"], ["--", "-h"], ["--hel"], ["-hv"]]:
+            for argv in [[], ["notes.txt"], ["-"], ["--", "--help"], ["--", "-h"],
+                         ["--", "--bogus"]]:
                 with self.subTest(program=name, argv=argv):
                     result = run_piped([path] + argv)
                     self.assertEqual(result.returncode, 2)
@@ -93,6 +99,27 @@ class StandardOptionsTest(unittest.TestCase):
                     self.assertEqual(
                         result.stderr.decode(),
                         f"{name}: standard input and output must be a terminal\n")
+
+    def test_an_unknown_option_is_refused_with_a_usage_line(self):
+        for name, path in PROGRAMS.items():
+            usage = f"Usage: {name} [-h | --help] [-V | --version]\n"
+            for argv, fault in [(["--bogus"], "--bogus"), (["-x"], "-x"), (["--hel"], "--hel"),
+                                (["-vh"], "-v"), (["--help=x"], "--help=x"),
+                                (["notes.txt", "-q", "--help"], "-q")]:
+                with self.subTest(program=name, argv=argv):
+                    result = run_piped([path] + argv)
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr.decode(),
+                                     f'{name}: unknown option "{fault}"\n' + usage)
+            with self.subTest(program=name, on="a terminal"):
+                # Nothing is sent but the message: no alternate screen, the modes as
+                # they were.
+                code, output, before, after = run_on_pty([path, "--bogus"])
+                self.assertEqual(code, 2)
+                self.assertEqual(output.decode(),
+                                 f'{name}: unknown option "--bogus"\r\n' + usage.replace("\n", "\r\n"))
+                self.assertEqual(before, after)
 
     def test_a_terminal_type_it_cannot_drive_exits_2_untouched(self):
         for name, path in PROGRAMS.items():

@@ -28,6 +28,7 @@
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
 #include "screen/toolkit.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/framed.h"
 #include "tests/support/screen_grid.h"
 #include "tests/support/screen_rig.h"
@@ -84,9 +85,8 @@ struct NotepadRig : ScreenRig {
   // still waiting for a key as the script ran out.
   std::optional<int> Run() {
     try {
-      notepad.Main();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
+      int code = ExitCodeOf([this] { notepad.Main(); });
+      if (code != kWentOn) return code;
     } catch (const ScriptExhausted&) {
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "screen/scoped_window.h"
 #include "tests/screen/toolkit_fixture.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 namespace {
@@ -144,16 +145,15 @@ TEST_F(WindowTest, AFullHeapStopsTheProgramWithRunTimeError203) {
   std::vector<std::byte> small(VideoPage::kPageSize - 16);
   StackHeap small_heap(small.data(), small.size());
   Toolkit small_toolkit(screen, small_heap, runtime);
-  try {
-    small_toolkit.OpenWindow({.area = {10, 10, 20, 12},
-                              .frame_style = 1,
-                              .foreground = 7,
-                              .mark_foreground = 7,
-                              .frame_foreground = 7});
-    FAIL() << "the window opened without its screen copy";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 203);
-  }
+  EXPECT_EQ(ExitCodeOf([&] {
+              small_toolkit.OpenWindow({.area = {10, 10, 20, 12},
+                                        .frame_style = 1,
+                                        .foreground = 7,
+                                        .mark_foreground = 7,
+                                        .frame_foreground = 7});
+            }),
+            203)
+      << "the window opened without its screen copy";
   EXPECT_TRUE(runtime.EndedByRunError());
   EXPECT_EQ(small_toolkit.Windows().Count, 0);
   EXPECT_EQ(RowText(page, 1, 1, 14), "Runtime error ");
@@ -178,11 +178,11 @@ TEST_F(WindowTest, AScopedWindowClosesOnReturnButNotOnceTheProgramEnds) {
   EXPECT_EQ(toolkit.Windows().Count, 0);
 
   // A run-time stop inside the scope keeps the window and the stop's line on it.
-  try {
-    ScopedWindow window(toolkit, {.area = {10, 10, 40, 12}, .frame_style = 1});
-    runtime.RunError(DosError::kHeapOverflow, "here");
-  } catch (const ProgramEnded&) {
-  }
+  EXPECT_EQ(ExitCodeOf([&] {
+              ScopedWindow window(toolkit, {.area = {10, 10, 40, 12}, .frame_style = 1});
+              runtime.RunError(DosError::kHeapOverflow, "here");
+            }),
+            static_cast<int>(DosError::kHeapOverflow));
   EXPECT_EQ(toolkit.Windows().Count, 1);
   EXPECT_EQ(RowText(page, 10, 10, 23), "Runtime error ");
 }

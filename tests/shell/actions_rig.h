@@ -19,6 +19,7 @@
 #include "shell/shell_actions.h"
 #include "shell/shell_services.h"
 #include "tests/shell/shell_rig.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/screen_rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,16 +95,14 @@ struct ActionsRig : ScreenRig {
   ShellActions actions{toolkit, services, clock, [this] { return version; }};
   Shell shell{toolkit, runtime, actions};
 
-  // Runs an action; the exit code when it ended the program, else -1.
+  // Runs an action; the exit code when it ended the program, else kWentOn (-1).
   int Do(const std::function<void()>& action) {
     try {
-      action();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
+      return ExitCodeOf(action);
     } catch (const ScriptExhausted&) {
       ADD_FAILURE() << "the action waited for a key after the script ran out";
     }
-    return -1;
+    return kWentOn;
   }
   std::string Cwd() { return drives.CurrentDirectoryText(0).value; }
   // The desktop pattern on the page, so that what an action leaves behind shows.

@@ -19,6 +19,7 @@
 #include "platform/doubles/faulty_ems.h"
 #include "platform/doubles/faulty_files.h"
 #include "platform/doubles/faulty_memory_block.h"
+#include "platform/doubles/recorded_launch_log.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
 #include "platform/program/runtime.h"
@@ -78,7 +79,9 @@ struct EngineRig {
   FaultyMemoryBlock block{*arena};
   ResidentArea* resident = new (arena->Resident()) ResidentArea;
   EngineState state;
-  SwapEngine engine{EngineServices{files, drives, process, &ems, block, runtime}, state, *resident};
+  RecordedLaunchLog log;
+  SwapEngine engine{EngineServices{files, drives, process, &ems, block, runtime, &log}, state,
+                    *resident};
 
   std::byte* Boundary() const { return arena->SwapBoundary(); }
   // The end address of an image of that many bytes.

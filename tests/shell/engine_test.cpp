@@ -8,6 +8,7 @@
 
 #include "shell/engine/image_digest.h"
 #include "tests/shell/engine_rig.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 namespace {
@@ -303,12 +304,8 @@ TEST(SwapEngineTest, FailureTable) {
       EXPECT_FALSE(rig.arena->Shrunk());
       EXPECT_TRUE(rig.Intact(kImage));
     } else {
-      try {
-        rig.engine.RunSwapped("CHILD.EXE", "one two");
-        ADD_FAILURE() << "the program went on";
-      } catch (const ProgramEnded& ended) {
-        EXPECT_EQ(ended.exit_code, row.exit_code);
-      }
+      EXPECT_EQ(ExitCodeOf([&] { rig.engine.RunSwapped("CHILD.EXE", "one two"); }), row.exit_code)
+          << "the program went on";
       // Said once the terminal is given back, and logged.
       EXPECT_FALSE(rig.runtime.TerminateReason().empty());
       EXPECT_FALSE(earlier_handler_ran);
@@ -317,6 +314,11 @@ TEST(SwapEngineTest, FailureTable) {
       EXPECT_EQ(rig.state.HeldInFile, rig.dir.Exists("SWAP.$$$"));
     }
     EXPECT_EQ(rig.process.Calls().size(), row.child_starts ? 1u : 0u);
+    // A launch given up before the child is in the log; load and execute logs the rest.
+    EXPECT_EQ(rig.log.Refusals(),
+              row.child_starts ? std::vector<std::string>{}
+                               : std::vector<std::string>{"CHILD.EXE: the image could not be "
+                                                          "swapped out"});
     rig.block.RefuseGrow(false);
     rig.arena->Grow();
   }
@@ -329,6 +331,8 @@ TEST(SwapEngineTest, NoSwapSpaceHeldRunsNothing) {
   EXPECT_FALSE(rig.engine.PrepareSwap(rig.End(kImage), "SWAP.$$$"));
   EXPECT_EQ(rig.engine.RunSwapped("CHILD.EXE", ""), 1);
   EXPECT_TRUE(rig.process.Calls().empty());
+  // The launch given up is in the log, as a launch that ran would be.
+  EXPECT_EQ(rig.log.Refusals(), std::vector<std::string>{"CHILD.EXE: no swap space"});
 }
 
 // While the child runs the swap region is inaccessible and its pages are given

@@ -18,6 +18,7 @@
 #include "platform/video/video_page.h"
 #include "screen/file_exists.h"
 #include "screen/toolkit.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/screen_rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -60,14 +61,7 @@ struct MenuFileTest : ::testing::Test, ScreenRig {
     for (int k = 1; k <= count; ++k) table.MenuItems[k] = Item(k);
     table.ItemCount = static_cast<int8_t>(count);
   }
-  int Ended(const std::function<void()>& run) {
-    try {
-      run();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
-    }
-    return -1;
-  }
+  int Ended(const std::function<void()>& run) { return ExitCodeOf(run); }
 };
 
 TEST_F(MenuFileTest, NoFileMeansNoItemsAndNothingShown) {
@@ -346,16 +340,13 @@ TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
     for (int k = 1; k <= 10; ++k) table.MenuItems[k] = Item(k);
     table.ItemCount = 10;
     MenuFiles menu_files{files, runtime, rig.toolkit, table, editor};
-    int code = -1;
-    try {
+    int code = ExitCodeOf([&] {
       if (editor_file) {
         menu_files.WriteEditorFile();
       } else {
         menu_files.WriteMenuFile();
       }
-    } catch (const ProgramEnded& ended) {
-      code = ended.exit_code;
-    }
+    });
     EXPECT_EQ(code, 101);
     EXPECT_TRUE(runtime.EndedByRunError());
   }

@@ -13,6 +13,7 @@
 #include "screen/toolkit.h"
 #include "tests/shell/engine_rig.h"
 #include "tests/shell/shell_rig.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 namespace {
@@ -270,13 +271,7 @@ TEST(LaunchTest, AFailedReturnToTheSavedDirectoryStops) {
   rig.menu.MenuItems[1].ExeName.Assign("CHILD.EXE");
   rig.process.SetChildAction(
       [&](std::string_view, std::string_view) { std::filesystem::remove_all(rig.dir / "work"); });
-  int code = -1;
-  try {
-    rig.launcher.LaunchMenuItem(0);
-  } catch (const ProgramEnded& ended) {
-    code = ended.exit_code;
-  }
-  EXPECT_EQ(code, 3);
+  EXPECT_EQ(ExitCodeOf([&] { rig.launcher.LaunchMenuItem(0); }), 3);
   EXPECT_TRUE(rig.runtime.EndedByRunError());
   EXPECT_FALSE(rig.state.HeldInEms);
 }

@@ -18,6 +18,7 @@
 #include "screen/toolkit.h"
 #include "shell/menu_actions.h"
 #include "shell/shell.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/framed.h"
 #include "tests/support/screen_grid.h"
 #include "tests/support/screen_rig.h"
@@ -63,13 +64,11 @@ struct ShellRig : ScreenRig {
   // Runs the shell until it ends and returns the exit code.
   int Run() {
     try {
-      shell.Main();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
+      return ExitCodeOf([this] { shell.Main(); });
     } catch (const ScriptExhausted&) {
       ADD_FAILURE() << "the shell waited for a key after the script ran out";
     }
-    return -1;
+    return kWentOn;
   }
 };
 

@@ -89,6 +89,44 @@ TEST_F(HostDrivesTest, ALongDirectoryTextIsNeverCutShort) {
   EXPECT_EQ(HostCwd(), tmp_.Path() + "/" + relative);
 }
 
+// Directories typed in code page 437 reach the host's UTF-8 names, and every host
+// name comes back in a form that changes back to it, whatever its bytes.
+TEST_F(HostDrivesTest, NamesCrossInTheLocalesEncodingAndComeBackToTheSameDirectory) {
+  HostDrives drives("D=" + tmp_.Path() + "/d", NameEncoding::Utf8());
+  struct Row {
+    const char* host;   // made on the host, below D:
+    const char* typed;  // what the sysop types
+    const char* shown;  // the current directory text
+  } rows[] = {
+      {"caf\xC3\xA9", "D:\\CAF\x82", "D:\\caf\x82"},
+      {"\xC3\xA9"
+       "diteur/\xC2\xA3",
+       "D:\\\x82"
+       "diteur\\\x9C",
+       "D:\\\x82"
+       "diteur\\\x9C"},
+      {"\xE2\x82\xAC"
+       "uro",
+       "D:\\%e2%82%acURO", "D:\\%E2%82%ACuro"},
+      {"l\xE9gacy", "D:\\L%E9GACY", "D:\\l%E9gacy"},
+      {"100%25", "D:\\100%2525", "D:\\100%2525"},
+  };
+  for (const Row& row : rows) {
+    tmp_.MakeDirectory(std::string("d/") + row.host);
+    ASSERT_EQ(drives.ChangeDirectory(row.typed), DosError::kNone) << row.host;
+    ASSERT_EQ(drives.SelectDrive(kDriveD), DosError::kNone);
+    EXPECT_EQ(HostCwd(), tmp_.Path() + "/d/" + row.host);
+    std::string shown = drives.CurrentDirectoryText(0).value;
+    EXPECT_EQ(shown, row.shown) << row.host;
+    ASSERT_EQ(drives.ChangeDirectory("\\"), DosError::kNone);
+    ASSERT_EQ(drives.ChangeDirectory(shown), DosError::kNone) << shown;
+    EXPECT_EQ(HostCwd(), tmp_.Path() + "/d/" + row.host);
+    ASSERT_EQ(drives.SelectDrive(2), DosError::kNone);
+  }
+  // The bytes as typed are another name: nothing of that spelling is there.
+  EXPECT_EQ(drives_.ChangeDirectory("D:\\CAF\x82"), DosError::kPathNotFound);
+}
+
 TEST_F(HostDrivesTest, InvalidDrivesAndMissingDirectoriesAreRefused) {
   struct Row {
     std::string path;

@@ -8,6 +8,7 @@
 
 #include "platform/dos/host_files.h"
 #include "platform/doubles/faulty_files.h"
+#include "tests/support/exit_code_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelmorix {
@@ -28,15 +29,11 @@ class PascalFileTest : public ::testing::Test {
     EXPECT_EQ(drives_.SelectDrive(3), DosError::kNone);
     runtime_.SetLineWriter([this](std::string_view line) { lines_.emplace_back(line); });
   }
-  // Runs the steps; the exit code of a run-time stop, or -1 when they went through.
+  // Runs the steps; the exit code of a run-time stop, or kWentOn when they went
+  // through.
   template <typename Steps>
   int StopCode(Steps steps) {
-    try {
-      steps();
-    } catch (const ProgramEnded& ended) {
-      return ended.exit_code;
-    }
-    return -1;
+    return ExitCodeOf(steps);
   }
 
   TempDir tmp_;
@@ -150,7 +147,7 @@ TEST_F(PascalFileTest, TextLinesEndWithCrLfOrLfAndKeepTheFirstCapacityCharacters
   EXPECT_EQ(editor.ReadLine(64, OnFailure::kPending), long_line.substr(0, 64));
   EXPECT_EQ(editor.ReadLine(12, OnFailure::kPending), "WORD.EXE");
   EXPECT_EQ(editor.ReadLine(3, OnFailure::kPending), "las");
-  EXPECT_TRUE(editor.AtEnd());
+  EXPECT_EQ(editor.ReadLine(80, OnFailure::kPending), "") << "nothing after the Ctrl-Z mark";
   EXPECT_EQ(editor.ReadLine(12, OnFailure::kPending), "");
   editor.Close(OnFailure::kPending);
   EXPECT_FALSE(runtime_.ErrorPending());

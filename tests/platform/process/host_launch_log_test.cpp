@@ -48,12 +48,14 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
   rig.Program("noexec", "#!/bin/sh\n", 0644);
   rig.Program("game.exe", "MZ\x90\x00\x03\x00", 0755);
   rig.dir.MakeDirectory("sub");
-  HostLaunchLog log(rig.dir / "launch.log");
+  HostLaunchLog log(rig.dir / "launch.log",
+                    {.user = "sysop", .terminal = "/dev/pts/7", .node = "2"});
   HostDrives drives("");
   HostProcess process(rig.environment, drives, nullptr, &log);
   const std::string here = "\"" + rig.dir.Path() + "\"";
   const std::string stamp = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} pelmorix\[)" +
-                            std::to_string(getpid()) + R"(\]: )";
+                            std::to_string(getpid()) +
+                            R"(\]: user=sysop terminal=/dev/pts/7 node=2: )";
   struct Row {
     const char* program;
     const char* tail;
@@ -92,13 +94,16 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
 TEST(LaunchLog, ANoteNamesItsFileAndCannotBreakTheLine) {
   TempDir dir;
   HostLaunchLog log(dir / "launch.log");
-  log.Note(0, "/srv/bbs/SWAP.$$$", "no swap file: the swap file is bob's, held by a running shell");
-  log.Note(0, "", "the shell ended, exit code 253: expanded memory could not be read back");
-  log.Note(0, "/srv/a\"b", "line\nbreak");
+  log.Note("/srv/bbs/SWAP.$$$", "no swap file: the swap file is bob's, held by a running shell");
+  log.Note("", "the shell ended, exit code 253: expanded memory could not be read back");
+  log.Note("/srv/a\"b", "line\nbreak");
   std::vector<std::string> lines = Lines(dir.Read("launch.log"));
   ASSERT_EQ(lines.size(), 3u);
-  const std::string after = "]: ";
-  auto rest = [&](const std::string& line) { return line.substr(line.find(after) + after.size()); };
+  // What follows the time, the process and who ran it.
+  auto rest = [](const std::string& line) {
+    std::size_t node = line.find(" node=");
+    return node == std::string::npos ? line : line.substr(line.find(": ", node) + 2);
+  };
   EXPECT_EQ(rest(lines[0]),
             "\"/srv/bbs/SWAP.$$$\": no swap file: the swap file is bob's, held by a running shell");
   EXPECT_EQ(rest(lines[1]),
@@ -128,6 +133,90 @@ TEST(LaunchLog, SettingAndAFileThatIsNoPlainFile) {
   }
   EXPECT_EQ(rig.dir.Read("elsewhere"), "");
   EXPECT_FALSE(rig.dir.Exists("missing"));
+}
+
+// The system log's lines, kept for the test.
+struct RecordedSystemLog : SystemLog {
+  struct Line {
+    Weight weight;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  void Write(Weight weight, std::string_view text) override {
+    lines.push_back({weight, std::string(text)});
+  }
+};
+
+TEST(LaunchLog, RefusalsAndEventsHaveLinesOfTheirOwnToAFileOrTheSystemLog) {
+  LogRig rig;
+  rig.Program("true", "#!/bin/sh\n", 0755);
+  const HostLaunchLog::Identity who{.user = "sysop", .terminal = "/dev/pts/7", .node = "4 b\"\n"};
+  // DOS names are written in the locale's spelling.
+  HostLaunchLog file(rig.dir / "launch.log", who, NameEncoding::Utf8());
+  RecordedSystemLog system;
+  HostLaunchLog to_system(system, who, NameEncoding::Utf8());
+  const std::string stamp = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} pelmorix\[)" +
+                            std::to_string(getpid()) + R"(\]: )";
+  const std::string lead = "user=sysop terminal=/dev/pts/7 node=4\\x20b\\x22\\x0A: ";
+  const std::string expected[] = {
+      lead + "\"caf\xC3\xA9.exe\" in \"" + rig.dir.Path() + "\": not run, no swap space",
+      lead + "lock wait for \xC3\xA9t\xC3\xA9.dat given up\\x0A",
+      lead + "\"TRUE\" found \"./true\" in \"\": ran, exit code 0, ",
+  };
+  for (HostLaunchLog* log : {&file, &to_system}) {
+    log->Refused("caf\x82.exe", "no swap space");
+    log->Event("lock wait for \x82t\x82.dat given up\n");
+    HostDrives drives("");
+    HostProcess process(rig.environment, drives, nullptr);
+    ASSERT_EQ(process.Execute("TRUE", ""), DosError::kNone);
+    log->Record(
+        {.program = "TRUE", .host_path = "./true", .directory = "", .child = process.LastChild()});
+  }
+  std::vector<std::string> lines = Lines(rig.dir.Read("launch.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(system.lines.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::smatch stamp_match;
+    ASSERT_TRUE(std::regex_search(lines[i], stamp_match, std::regex(stamp))) << lines[i];
+    EXPECT_EQ(std::string(stamp_match.suffix()).substr(0, expected[i].size()), expected[i]);
+    // The same line, without what the system log adds itself.
+    EXPECT_EQ(system.lines[i].text, stamp_match.suffix()) << i;
+  }
+  EXPECT_EQ(system.lines[0].weight, SystemLog::Weight::kNotice);
+  EXPECT_EQ(system.lines[1].weight, SystemLog::Weight::kNotice);
+  EXPECT_EQ(system.lines[2].weight, SystemLog::Weight::kInfo);
+}
+
+TEST(LaunchLog, AFileThatCannotBeWrittenIsToldOnceAndTheWordSyslogIsTheSystemLog) {
+  LogRig rig;
+  rig.dir.MakeDirectory("dir.log");
+  rig.dir.Write("kept.log", "");
+  fs::create_symlink(rig.dir / "kept.log", rig.dir / "link.log");
+  struct Row {
+    std::string setting;
+    std::string trouble;  // empty: writable
+  } rows[] = {
+      {"fresh.log", ""},
+      {rig.dir / "missing/x.log", "No such file or directory"},
+      {"kept.log", ""},
+      {"dir.log", "not a plain file"},
+      {"link.log", "not a plain file"},
+      {"syslog", ""},
+      {"", ""},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(HostLaunchLog::Check(row.setting.c_str()), row.trouble) << row.setting;
+  EXPECT_FALSE(rig.dir.Exists("fresh.log"));
+  EXPECT_EQ(HostLaunchLog::Check(nullptr), "");
+  EXPECT_EQ(HostLaunchLog::FromSetting("syslog")->Path(), "");
+  EXPECT_EQ(HostLaunchLog::FromSetting("./syslog")->Path(), rig.dir / "./syslog");
+}
+
+TEST(LaunchLog, TheIdentityIsThisProcesss) {
+  HostLaunchLog::Identity who = HostLaunchLog::ThisProcess();
+  EXPECT_FALSE(who.user.empty());
+  char terminal[256];
+  EXPECT_EQ(who.terminal, ttyname_r(STDIN_FILENO, terminal, sizeof terminal) == 0 ? terminal : "");
 }
 
 }  // namespace

@@ -207,6 +207,31 @@ TEST_F(ProcessTest, ChildInheritsEnvironmentWithComspecAndTheCurrentDirectory) {
             (std::vector<std::string>{"inherited", "/bin/dash", "4321", (dir_ / "work").string()}));
 }
 
+// What the sysop types in code page 437 (an item's directory, program and
+// parameters) reaches the child in the locale's encoding, byte for byte.
+TEST_F(ProcessTest, NamesArgumentsAndEnvironmentCrossInTheLocalesEncoding) {
+  const std::string cafe = "caf\xC3\xA9";
+  Script(cafe + "/Show\xC3\xA9",
+         "for a in \"$@\"; do printf '%s' \"$a\" | od -An -tx1 | tr -d '\\n'; echo; done > "
+         "../show.out\n"
+         "pwd >> ../show.out\nprintf '%s\\n' \"$PELMORIX_TEST_NAME\" >> ../show.out");
+  std::string host_value = "PELMORIX_TEST_HOST=/opt/" + cafe + "/\xE2\x82\xAC";
+  const char* host[] = {host_value.c_str(), nullptr};
+  DosEnvironment environment(host, NameEncoding::Utf8());
+  environment.Set("PELMORIX_TEST_NAME", "\x82t\x82");
+  // A host value comes to DOS in code page 437, and goes back as it was.
+  EXPECT_EQ(environment.Get("PELMORIX_TEST_HOST"), "/opt/caf\x82/%E2%82%AC");
+  HostDrives drives("D=" + dir_.string(), NameEncoding::Utf8());
+  HostProcess process(environment, drives, nullptr);
+  ASSERT_EQ(drives.ChangeDirectory("D:\\CAF\x82"), DosError::kNone);
+  ASSERT_EQ(drives.SelectDrive(3), DosError::kNone);
+  ASSERT_EQ(process.Execute("SHOW\x82.EXE", "caf\x82 \x9C \"%E2%82%AC x\" 100%"), DosError::kNone);
+  EXPECT_EQ(
+      Lines(dir_ / "show.out"),
+      (std::vector<std::string>{" 63 61 66 c3 a9", " c2 a3", " e2 82 ac 20 78", " 31 30 30 25",
+                                (dir_ / cafe).string(), "\xC3\xA9t\xC3\xA9"}));
+}
+
 // The signal bits of a /proc status mask line such as "SigIgn:\t0000000000001000".
 uint64_t Mask(const std::vector<std::string>& lines, const std::string& name) {
   for (const std::string& line : lines) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/exit_code_of.h"
+
 namespace pelmorix {
 namespace {
 
@@ -21,11 +23,7 @@ TEST(RuntimeTest, ExitHandlersRunLatestFirstAndEachHandsOverToTheOneBefore) {
     order.push_back("shell");
     runtime.SetExitProc(second_saved);
   });
-  try {
-    runtime.Halt(1);
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 1);
-  }
+  EXPECT_EQ(ExitCodeOf([&] { runtime.Halt(1); }), 1);
   EXPECT_EQ(order, (std::vector<std::string>{"shell", "engine"}));
   EXPECT_FALSE(runtime.EndedByRunError());
 }
@@ -39,11 +37,7 @@ TEST(RuntimeTest, RunErrorWritesItsLineAfterTheHandlersAndExitsWithTheCode) {
     saw_run_error = runtime.EndedByRunError();
     lines.push_back("handler");
   });
-  try {
-    runtime.RunError(DosError::kDiskWrite, "write pelmorix.msg");
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 101);
-  }
+  EXPECT_EQ(ExitCodeOf([&] { runtime.RunError(DosError::kDiskWrite, "write pelmorix.msg"); }), 101);
   EXPECT_TRUE(saw_run_error);
   EXPECT_EQ(lines,
             (std::vector<std::string>{"handler", "Runtime error 101 at write pelmorix.msg"}));
@@ -53,11 +47,7 @@ TEST(RuntimeTest, TerminateRunsNoHandler) {
   Runtime runtime;
   bool handler_ran = false;
   runtime.SetExitProc([&] { handler_ran = true; });
-  try {
-    runtime.Terminate(254);
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 254);
-  }
+  EXPECT_EQ(ExitCodeOf([&] { runtime.Terminate(254); }), 254);
   EXPECT_FALSE(handler_ran);
 }
 

@@ -5,22 +5,23 @@
 namespace pelmorix {
 namespace {
 
-TEST(Cp437Test, TypedUtf8BecomesCodePage437AndBack) {
+TEST(Cp437Test, CodePage437BytesAndTheirUnicodeGlyphs) {
   struct Row {
+    char32_t code_point;
+    std::optional<uint8_t> cp437;
     std::string utf8;
-    std::string cp437;
   } rows[] = {
-      {"e", "e"},
-      {"\xC3\xA9", "\x82"},                      // e acute
-      {"\xC2\xA3", "\x9C"},                      // pound sign
-      {"\xE2\x95\x90\xE2\x96\x91", "\xCD\xB0"},  // double horizontal, light shade
-      {"\xE2\x82\xAC", ""},                      // the euro sign has no byte
-      {"\xFF\xC3", ""},                          // broken UTF-8 is dropped
+      {U'e', 'e', "e"},
+      {U'\u00E9', 0x82, "\xC3\xA9"},      // e acute
+      {U'\u00A3', 0x9C, "\xC2\xA3"},      // pound sign
+      {U'\u2550', 0xCD, "\xE2\x95\x90"},  // double horizontal
+      {U'\u2591', 0xB0, "\xE2\x96\x91"},  // light shade
+      {U'\u20AC', std::nullopt, ""},      // the euro sign has no byte
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Utf8ToCp437(row.utf8), row.cp437) << row.utf8;
-    if (!row.cp437.empty()) {
-      EXPECT_EQ(Cp437ToUtf8(row.cp437), row.utf8);
+    EXPECT_EQ(UnicodeToCp437(row.code_point), row.cp437) << row.utf8;
+    if (row.cp437) {
+      EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(*row.cp437))), row.utf8);
     }
   }
 }

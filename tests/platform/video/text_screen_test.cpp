@@ -7,6 +7,7 @@
 
 #include "platform/doubles/page_text.h"
 #include "platform/doubles/scripted_console.h"
+#include "tests/support/exit_code_of.h"
 
 namespace pelmorix {
 namespace {
@@ -160,12 +161,7 @@ TEST_F(TextScreenTest, CtrlBreakWritesCaretCAndEndsWith255ThroughTheHandlers) {
   runtime.SetExitProc([&] { handler_ran = true; });
   console.Key('a').CtrlBreak().Key('b');
   EXPECT_EQ(screen.ReadKeyboard(), 'a');
-  try {
-    screen.ReadKeyboard();
-    FAIL() << "the break was not noticed";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 255);
-  }
+  EXPECT_EQ(ExitCodeOf([&] { screen.ReadKeyboard(); }), 255) << "the break was not noticed";
   EXPECT_TRUE(handler_ran);
   EXPECT_EQ(RowText(page, 1, 1, 3), "^C ");
   EXPECT_EQ(console.KeysLeft(), 0u);  // the keyboard buffer was emptied
@@ -197,25 +193,15 @@ TEST_F(TextScreenTest, APauseOnlyWaitsAndCtrlBreakIsNoticedAtTheNextReadOrWrite)
     screen.Pause(3000);
     screen.Pause(1000);
     EXPECT_EQ(console.NowMs(), 4000u) << row.next;
-    try {
-      row.act(screen);
-      ADD_FAILURE() << "the break was not noticed at the " << row.next;
-    } catch (const ProgramEnded& ended) {
-      EXPECT_EQ(ended.exit_code, 255) << row.next;
-    }
+    EXPECT_EQ(ExitCodeOf([&] { row.act(screen); }), 255)
+        << "the break was not noticed at the " << row.next;
     EXPECT_EQ(RowText(page, 1, 1, 3), "^C ") << row.next;
   }
 }
 
 TEST_F(TextScreenTest, TerminationEndsAPauseAtOnce) {
-  console.Terminate(SIGTERM);
-  console.KeyWaiting();  // the signal arrives
-  try {
-    screen.Pause(3000);
-    FAIL() << "the pause went on";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 128 + SIGTERM);
-  }
+  runtime.RaiseTermination(SIGTERM);  // the signal arrives before the pause
+  EXPECT_EQ(ExitCodeOf([&] { screen.Pause(3000); }), 128 + SIGTERM) << "the pause went on";
   EXPECT_TRUE(console.Pauses().empty());
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+namespace pelmorix {
+
+// The system log, for the launch log's lines when PELMORIX_LOG=syslog.
+class SystemLog {
+ public:
+  enum class Weight { kInfo, kNotice };
+  virtual ~SystemLog() = default;
+  // One line, without the time and the program's name and process id, which the
+  // system log adds itself.
+  virtual void Write(Weight weight, std::string_view line) = 0;
+};
+
+// syslog(3) as "pelmorix" with its process id, facility user; what ran is
+// information, what did not run or was given up a notice. The connection is
+// opened with the first line and never held from the child (close-on-exec).
+class HostSystemLog : public SystemLog {
+ public:
+  void Write(Weight weight, std::string_view line) override;
+};
+
+}  // namespace pelmorix
