@@ -81,6 +81,8 @@ utilities, up to ten programs of his own, an editor, a command shell and the
 companion notepad scriblet. Before each program it swaps its own memory out
 to emulated expanded memory or a swap file, and brings the screen back
 exactly afterwards. Both programs run in any terminal.")
+# The example DOS runner starts DOSBox.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

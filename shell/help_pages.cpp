@@ -23,7 +23,7 @@ struct HelpPage {
 constexpr std::array<HelpPage, 5> kHelpPages = {{
     {"Wildcat Utilities",
      3,
-     6,
+     7,
      {
          " This menu is predefined.  Make sure Pelmorix is in your",
          "Wildcat Home Directory.  When a menu item is selected   ",
@@ -31,6 +31,7 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "If EMS is not found Pelmorix will swap itself to disk.  ",
          "This holds true for the user-defined menu as well.      ",
          "Desqview - Give Pelmorix enough memory to run your apps.",
+         "DOS programs: see PELMORIX_DOS_RUNNER in the manual.    ",
      }},
     {"User Defined Menu",
      3,
@@ -41,7 +42,7 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "User defined menu does not support BATCH FILES!.  It    ",
          "does however support 2 eight character parameters as you",
          "define them in the Editor Menu. If an item is selected  ",
-         "that does not exist. You will simply return.             ",
+         "that cannot be started, a message tells you why.        ",
      }},
     {"Editor Menu",
      2,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/dos/page_first_dos.h"
 #include "platform/memory/arena.h"
 #include "platform/memory/emulated_ems.h"
+#include "platform/process/host_dos_runner.h"
 #include "platform/process/host_installed_program.h"
 #include "platform/process/host_launch_log.h"
 #include "platform/process/host_process.h"
@@ -82,7 +84,10 @@ void RunShell(ProgramServices& services) {
                                       std::string(why));
     });
   }
-  HostProcess process(environment, drives, &services.signals, launch_log.get());
+  std::optional<HostDosRunner> dos_runner =
+      HostDosRunner::FromSetting(std::getenv(kDosRunnerVariable));
+  HostProcess process(environment, drives, &services.signals, launch_log.get(),
+                      dos_runner ? &*dos_runner : nullptr);
   // What the shell writes before a file operation or a directory change is on the
   // terminal while it runs. The engine keeps the bare services: it works while the
   // terminal is handed over.
@@ -125,7 +130,8 @@ void RunShell(ProgramServices& services) {
                                  .drives = dos,
                                  .runtime = runtime,
                                  .menu = *menu,
-                                 .saved_directory = *saved_directory};
+                                 .saved_directory = *saved_directory,
+                                 .process = process};
   Placed<ShellLauncher> launcher = Place<ShellLauncher>(*arena, runtime, launch_services);
   // The page-first services stand for both the files and the drives.
   ShellServices shell_services{.launcher = *launcher,
@@ -145,9 +151,13 @@ void RunShell(ProgramServices& services) {
                         .installed = ProgramBesideSelf("scriblet", services.names)};
   // The engine passes on no longer a program path than DOS takes.
   if (notepad.installed.size() > SwapEngine::kMaxPath) notepad.installed.clear();
+  RunsSelf runs_self = [&drives](std::string_view name) {
+    ProgramLookup program = FindProgram(drives.Table(), drives.Lookup(), name);
+    return program.error == DosError::kNone && IsRunningProgram(program.host_path);
+  };
   Placed<MenuActions> actions =
       Place<ShellActions>(*arena, runtime, *toolkit, shell_services, services.clock, HostDosVersion,
-                          std::move(notepad));
+                          std::move(notepad), std::move(runs_self));
   // The shell's main body installs its exit handler over the engine's hook.
   Placed<Shell> shell = Place<Shell>(*arena, runtime, *toolkit, runtime, *actions);
   shell->Main();

@@ -6,12 +6,14 @@
 namespace pelmorix {
 
 ShellActions::ShellActions(Toolkit& toolkit, const ShellServices& services, Clock& clock,
-                           std::function<DosVersion()> dos_version, NotepadPlaces notepad)
+                           std::function<DosVersion()> dos_version, NotepadPlaces notepad,
+                           RunsSelf runs_self)
     : services_(services),
       item_editor_(toolkit, services),
       external_editor_(toolkit, services),
       user_menu_(services),
-      system_actions_(services, clock, std::move(dos_version), std::move(notepad)) {}
+      system_actions_(services, clock, std::move(dos_version), std::move(notepad),
+                      std::move(runs_self)) {}
 
 void ShellActions::UtilityMenuAction(Shell& shell, int16_t index) {
   pelmorix::UtilityMenuAction(shell.Tools(), services_.launcher, index);

@@ -19,10 +19,11 @@ namespace pelmorix {
 // actions, the menu item editor, the external editor and the user-defined menu.
 class ShellActions : public MenuActions {
  public:
-  // dos_version is DOS function 30h; main gives the host's, and the places of
-  // the notepad.
+  // dos_version is DOS function 30h; main gives the host's, the places of the
+  // notepad and the check that a command shell is not the shell itself.
   ShellActions(Toolkit& toolkit, const ShellServices& services, Clock& clock,
-               std::function<DosVersion()> dos_version, NotepadPlaces notepad = {});
+               std::function<DosVersion()> dos_version, NotepadPlaces notepad = {},
+               RunsSelf runs_self = {});
 
   void UtilityMenuAction(Shell& shell, int16_t index) override;
   // Any index but the editor menu's lines does nothing.

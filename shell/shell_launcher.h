@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_drives.h"
 #include "platform/memory/heap.h"
+#include "platform/process/dos_process.h"
 #include "platform/process/vector_exchange.h"
 #include "platform/program/runtime.h"
 #include "screen/toolkit.h"
@@ -25,9 +26,15 @@ struct LaunchServices {
   Runtime& runtime;
   MenuTable& menu;
   SavedDirectory& saved_directory;
+  DosProcess& process;  // asked why a start failed, once the image is back
 };
 
-// The three launches behind the blank screen and the swap box.
+// The three launches behind the blank screen and the swap box. A program that
+// could not be started, once swap space was had, is told in a message that waits
+// for a key: the program's name as the caller gave it and the reason in words.
+// Where nothing was started for a reason the screens already tell (no swap space,
+// a missing item path) or nothing was named (an empty menu slot), no message
+// follows.
 class ShellLauncher : public Launcher {
  public:
   static constexpr std::string_view kSwapFileName = "SWAP.$$$";
@@ -43,13 +50,19 @@ class ShellLauncher : public Launcher {
   // The no-swap text and the swap line's lead-in of item k + 1.
   static std::string_view NoSwapText(int16_t k);
   static std::string_view SwapLeadIn(int16_t k);
+  // The reason the message gives for a start that failed: RunSwapped's result (a
+  // DOS error, or 1 when the image could not be swapped out) and what the process
+  // knows more.
+  static std::string FailureReason(uint16_t result, StartFailure failure);
 
  private:
   void Launch(int16_t blank_foreground, std::string_view program_path,
               std::string_view command_line);
   bool Prepare();
   void WriteSwapLine(std::string_view lead_in);
-  void RunChild(std::string_view program_path, std::string_view command_line);
+  // RunSwapped's result.
+  uint16_t RunChild(std::string_view program_path, std::string_view command_line);
+  void TellFailedStart(std::string_view program_path, uint16_t result);
   void OpenBlankScreen(int16_t foreground);
   void OpenSwapBox();
 

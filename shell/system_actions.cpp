@@ -27,6 +27,7 @@ void SystemActions::DosShell(Toolkit& toolkit) {
   toolkit.ShowCursor();
   services_.saved_directory.Save(services_.drives);
   std::string interpreter = CommandInterpreter(services_.environment);
+  if (runs_self_ && runs_self_(interpreter)) interpreter = kHostCommandShell;
   ShowSwapNotice(toolkit, "     Type EXIT to return to Pelmorix");
   services_.launcher.LaunchProgram(interpreter, "");
   toolkit.HideCursor();

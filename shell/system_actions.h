@@ -27,6 +27,12 @@ struct NotepadPlaces {
   std::string installed;
 };
 
+// Whether a DOS program name would start this very shell: Shell to DOS does not
+// start a second Pelmorix where SHELL or COMSPEC names it (Pelmorix as the login
+// shell), but the host's own command shell.
+using RunsSelf = std::function<bool(std::string_view)>;
+inline constexpr std::string_view kHostCommandShell = "/bin/sh";
+
 // The system menu's lines (system_line in menu_lines.h): the DOS command shell, the
 // notepad, the help index, the system information window, and Events, which does
 // nothing. Any other index does nothing.
@@ -34,11 +40,13 @@ class SystemActions {
  public:
   // dos_version is DOS function 30h; on the host, the kernel's release numbers.
   SystemActions(const ShellServices& services, Clock& clock,
-                std::function<DosVersion()> dos_version, NotepadPlaces notepad = {})
+                std::function<DosVersion()> dos_version, NotepadPlaces notepad = {},
+                RunsSelf runs_self = {})
       : services_(services),
         clock_(clock),
         dos_version_(std::move(dos_version)),
-        notepad_(std::move(notepad)) {}
+        notepad_(std::move(notepad)),
+        runs_self_(std::move(runs_self)) {}
 
   void SystemMenuAction(Shell& shell, int16_t index);
 
@@ -51,6 +59,7 @@ class SystemActions {
   Clock& clock_;
   std::function<DosVersion()> dos_version_;
   NotepadPlaces notepad_;
+  RunsSelf runs_self_;
 };
 
 }  // namespace pelmorix

@@ -24,6 +24,7 @@ class FakeProcess : public DosProcess {
 
   DosError Execute(std::string_view program_path, std::string_view command_tail) override;
   ChildStatus LastChild() const override { return child_; }
+  StartFailure LastStartFailure() const override { return start_failure_; }
   uint32_t ProcessId() const override { return kProcessId; }
 
   // The identity the double gives, any fixed number.
@@ -33,10 +34,13 @@ class FakeProcess : public DosProcess {
   void SetResult(DosError result) { result_ = result; }
   void SetChildAction(ChildAction action) { action_ = std::move(action); }
   void SetChildStatus(ChildStatus status) { child_status_ = status; }
+  // What LastStartFailure gives after a failed Execute.
+  void SetStartFailure(StartFailure failure) { start_failure_ = failure; }
   const std::vector<Call>& Calls() const { return calls_; }
 
  private:
   DosError result_ = DosError::kNone;
+  StartFailure start_failure_ = StartFailure::kNone;
   ChildAction action_;
   ChildStatus child_status_;
   ChildStatus child_;

@@ -38,9 +38,15 @@ ScriptedConsole& ScriptedConsole::BreakDuringPause() {
   return *this;
 }
 
+ScriptedConsole& ScriptedConsole::TypedAtTheWait() {
+  script_.push_back({Entry::Kind::kTypedAtTheWait, {}, 0});
+  return *this;
+}
+
 bool ScriptedConsole::RaiseEventsAtFront() {
   bool raised = false;
-  while (!script_.empty() && script_.front().kind != Entry::Kind::kKey) {
+  while (!script_.empty() && script_.front().kind != Entry::Kind::kKey &&
+         script_.front().kind != Entry::Kind::kTypedAtTheWait) {
     if (script_.front().kind != Entry::Kind::kSignal)
       runtime_.RaiseBreak();
     else
@@ -51,8 +57,15 @@ bool ScriptedConsole::RaiseEventsAtFront() {
   return raised;
 }
 
+void ScriptedConsole::FlushKeys() {
+  // Events come first, as they would arrive; the keys typed so far go.
+  RaiseEventsAtFront();
+  while (!script_.empty() && script_.front().kind == Entry::Kind::kKey) script_.pop_front();
+}
+
 std::optional<KeyStroke> ScriptedConsole::WaitKey() {
   snapshots_.push_back({shown_, cursor_, now_ms_, user_screen_shown_});
+  if (!script_.empty() && script_.front().kind == Entry::Kind::kTypedAtTheWait) script_.pop_front();
   if (RaiseEventsAtFront()) return std::nullopt;
   if (script_.empty()) throw ScriptExhausted{};
   KeyStroke key = script_.front().key;

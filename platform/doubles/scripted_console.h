@@ -42,10 +42,14 @@ class ScriptedConsole : public ConsoleHost {
   // Raises Ctrl-Break in the next pause once the script reaches this point, as a
   // SIGINT arriving while the program pauses (at a key wait, if that comes first).
   ScriptedConsole& BreakDuringPause();
+  // The keys after this point are typed only once the program waits for a key:
+  // until then a flush drops none of them, as for keys a user types on seeing a
+  // prompt.
+  ScriptedConsole& TypedAtTheWait();
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
-  void FlushKeys() override { script_.clear(); }
+  void FlushKeys() override;
   void Sleep(uint32_t pause_ms) override;
   bool ShowUserScreen() override;
   void HideUserScreen() override;
@@ -73,7 +77,7 @@ class ScriptedConsole : public ConsoleHost {
 
  private:
   struct Entry {
-    enum class Kind { kKey, kBreak, kSignal, kPauseBreak } kind = Kind::kKey;
+    enum class Kind { kKey, kBreak, kSignal, kPauseBreak, kTypedAtTheWait } kind = Kind::kKey;
     KeyStroke key;
     int signal_number = 0;
   };

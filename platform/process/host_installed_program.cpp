@@ -23,4 +23,11 @@ std::string ProgramBesideSelf(std::string_view name, const NameEncoding& names) 
   return "C:" + names.ToDos(path);
 }
 
+bool IsRunningProgram(const std::string& host_path) {
+  struct stat self = {};
+  struct stat other = {};
+  return stat("/proc/self/exe", &self) == 0 && stat(host_path.c_str(), &other) == 0 &&
+         self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+}
+
 }  // namespace pelmorix

@@ -15,4 +15,8 @@ namespace pelmorix {
 std::string ProgramBesideSelf(std::string_view name,
                               const NameEncoding& names = NameEncoding::Unchanged());
 
+// Whether a host file is the running program's own executable (the same file,
+// through any link or name).
+bool IsRunningProgram(const std::string& host_path);
+
 }  // namespace pelmorix

@@ -190,6 +190,7 @@ std::string HostLaunchLog::Who() const {
 void HostLaunchLog::Record(const LaunchRecord& record) {
   std::string line = Who() + Quoted(names_.ToHost(record.program));
   if (!record.host_path.empty()) line += " found " + Quoted(record.host_path);
+  if (!record.runner.empty()) line += " through " + Quoted(record.runner);
   line += " in " + Quoted(record.directory) + ": " + Outcome(record);
   Write(record.result == DosError::kNone ? SystemLog::Weight::kInfo : SystemLog::Weight::kNotice,
         record.started, line);

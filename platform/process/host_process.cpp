@@ -82,6 +82,26 @@ DosError FromExecErrno(int error) {
   }
 }
 
+// What the child writes to its parent before it ends without a program: each a
+// write of its own, which a pipe keeps whole.
+struct ExecReport {
+  enum What : int { kRan, kProgramFailed, kHandedToRunner, kRunnerFailed };
+  What what = kRan;
+  int error = 0;
+};
+
+// The next report, or kRan once the pipe is closed unwritten: the last execve
+// succeeded.
+ExecReport ReadReport(int fd) {
+  ExecReport report;
+  ssize_t got = 0;
+  do {
+    got = read(fd, &report, sizeof report);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof report)) return {};
+  return report;
+}
+
 constexpr std::chrono::milliseconds kHangUpWait{1000};
 
 // The child's process group where it leads one, else the child alone.
@@ -220,6 +240,7 @@ DosError HostProcess::Execute(std::string_view program_path, std::string_view co
 
 DosError HostProcess::Run(std::string_view program_path, std::string_view command_tail,
                           LaunchRecord& record) {
+  start_failure_ = StartFailure::kNone;
   ProgramLookup program = FindProgram(drives_.Table(), drives_.Lookup(), program_path);
   if (program.error != DosError::kNone) return program.error;
   record.host_path = program.host_path;
@@ -233,8 +254,39 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
   argv.push_back(nullptr);
   char* const* envp = environment_.Block();
 
-  // The child reports a failed execve through this pipe; a successful one closes
-  // it unwritten (close-on-exec).
+  // What the child needs to hand a DOS program to the runner, made before the fork:
+  // the child of a program with threads may not allocate.
+  const bool dos_program = IsDosProgram(program.host_path);
+  std::string program_whole = program.host_path;
+  if (program_whole.starts_with("./")) {
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof directory) != nullptr)
+      program_whole = directory + program_whole.substr(1);
+  }
+  std::vector<std::string> runner_words;
+  std::vector<char*> runner_argv;
+  std::vector<std::string> runner_entries;
+  std::vector<char*> runner_envp;
+  if (dos_program && runner_ != nullptr) {
+    runner_words = runner_->words;
+    runner_words.push_back(program_whole);
+    runner_words.insert(runner_words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : runner_words) runner_argv.push_back(word.data());
+    runner_argv.push_back(nullptr);
+    std::string drives_entry =
+        std::string(kDriveMappingVariable) + "=" + DriveMappingText(drives_.Table());
+    for (char* const* entry = envp; *entry != nullptr; ++entry) {
+      if (!std::string_view(*entry).starts_with(std::string(kDriveMappingVariable) + "="))
+        runner_entries.emplace_back(*entry);
+    }
+    runner_entries.push_back(drives_entry);
+    for (std::string& entry : runner_entries) runner_envp.push_back(entry.data());
+    runner_envp.push_back(nullptr);
+  }
+
+  // The child reports through this pipe: a failed execve of the program, a hand-over
+  // to the runner, a failed execve of the runner. A successful execve closes it
+  // (close-on-exec) with nothing more written.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
     record.host_error = errno;
@@ -257,8 +309,14 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
       sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     }
     execve(argv[0], argv.data(), envp);
-    int error = errno;
-    [[maybe_unused]] ssize_t n = write(report[1], &error, sizeof error);
+    ExecReport failed{ExecReport::kProgramFailed, errno};
+    if (!runner_argv.empty() && (failed.error == ENOEXEC || failed.error == EACCES)) {
+      ExecReport handed{ExecReport::kHandedToRunner, failed.error};
+      [[maybe_unused]] ssize_t n = write(report[1], &handed, sizeof handed);
+      execve(runner_argv[0], runner_argv.data(), runner_envp.data());
+      failed = {ExecReport::kRunnerFailed, errno};
+    }
+    [[maybe_unused]] ssize_t n = write(report[1], &failed, sizeof failed);
     _exit(127);
   }
   sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
@@ -269,18 +327,23 @@ DosError HostProcess::Run(std::string_view program_path, std::string_view comman
     return DosError::kNotEnoughMemory;
   }
   close(report[1]);
-  int exec_error = 0;
-  ssize_t got = 0;
-  do {
-    got = read(report[0], &exec_error, sizeof exec_error);
-  } while (got < 0 && errno == EINTR);
+  ExecReport got = ReadReport(report[0]);
+  if (got.what == ExecReport::kHandedToRunner) {
+    record.runner = runner_argv[0];
+    got = ReadReport(report[0]);
+  }
   close(report[0]);
 
   int status = WaitForChild(child, signals_);
   foreground.TakeBack();
-  if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    record.host_error = exec_error;
-    return FromExecErrno(exec_error);
+  if (got.what == ExecReport::kProgramFailed || got.what == ExecReport::kRunnerFailed) {
+    record.host_error = got.error;
+    if (got.what == ExecReport::kRunnerFailed) {
+      start_failure_ = StartFailure::kRunner;
+    } else if (dos_program && (got.error == ENOEXEC || got.error == EACCES)) {
+      start_failure_ = StartFailure::kDosProgram;
+    }
+    return FromExecErrno(got.error);
   }
   last_child_ = {};
   if (WIFEXITED(status)) last_child_.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drives.h"
 #include "platform/process/dos_process.h"
+#include "platform/process/host_dos_runner.h"
 #include "platform/process/launch_log.h"
 #include "platform/program/dos_error.h"
 #include "platform/program/host_signals.h"
@@ -25,6 +26,12 @@ namespace pelmorix {
 // here, to the child's own process group, and taken back once the child has ended
 // (see ChildForeground).
 //
+// A DOS program that the host refuses to execute (ENOEXEC, or EACCES for a .COM
+// file without execute permission) is handed to the DOS runner when one is set:
+// the same child then executes `<runner words> <program's host path> <arguments>`
+// in the same directory, with PELMORIX_DRIVES in its environment set to the drives
+// in force. A host that runs DOS programs itself (binfmt_misc) is never bypassed.
+//
 // While the child runs the parent only waits. Execute touches nothing in the swap
 // region: it uses its stack, this object and the environment (both of which must
 // live outside the region) and the host allocator's memory, which never lies in
@@ -32,14 +39,15 @@ namespace pelmorix {
 class HostProcess : public DosProcess {
  public:
   // signals may be null (no dispositions of the program's own to undo); so may
-  // log, which, when given, gets a record of every call (it too must live
-  // outside the swap region).
+  // log, which, when given, gets a record of every call, and runner (none set);
+  // both must live outside the swap region too.
   HostProcess(const DosEnvironment& environment, HostDrives& drives, const HostSignals* signals,
-              LaunchLog* log = nullptr)
-      : environment_(environment), drives_(drives), signals_(signals), log_(log) {}
+              LaunchLog* log = nullptr, const HostDosRunner* runner = nullptr)
+      : environment_(environment), drives_(drives), signals_(signals), log_(log), runner_(runner) {}
 
   DosError Execute(std::string_view program_path, std::string_view command_tail) override;
   ChildStatus LastChild() const override { return last_child_; }
+  StartFailure LastStartFailure() const override { return start_failure_; }
   uint32_t ProcessId() const override;
 
  private:
@@ -50,7 +58,9 @@ class HostProcess : public DosProcess {
   HostDrives& drives_;
   const HostSignals* signals_;
   LaunchLog* log_;
+  const HostDosRunner* runner_;
   ChildStatus last_child_;
+  StartFailure start_failure_ = StartFailure::kNone;
 };
 
 // The host file that a DOS program path names, or the DOS error of the search.

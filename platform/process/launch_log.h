@@ -15,6 +15,7 @@ struct LaunchRecord {
   std::time_t started = 0;
   std::string program;                // as given, a DOS name
   std::string host_path;              // the file it names on the host; empty when none was found
+  std::string runner;                 // the DOS runner it was handed to; empty when none
   std::string directory;              // the host's current directory of the run
   DosError result = DosError::kNone;  // kNone when the child ran
   int host_error = 0;                 // the host's reason (errno) for a failed start, 0 when none

@@ -126,6 +126,12 @@ void TextScreen::PollEvents() {
   PollTermination();
 }
 
+void TextScreen::FlushKeyboard() {
+  PollEvents();
+  pending_scan_ = -1;
+  host_.FlushKeys();
+}
+
 void TextScreen::PollTermination() {
   if (runtime_.Ending()) return;
   if (int signal_number = runtime_.TakeTermination()) runtime_.Halt(128 + signal_number);

@@ -60,6 +60,8 @@ class TextScreen {
 
   // Keyboard. An extended key gives 0 and leaves its scan code as the next byte.
   uint8_t ReadKeyboard();
+  // Drops the keys typed so far, the second byte of an extended key included.
+  void FlushKeyboard();
   // Only waits: keys typed meanwhile stay for the next reader.
   void Pause(uint32_t pause_ms);
   // Shows the user screen until a key is pressed (the key does nothing else),

@@ -270,7 +270,7 @@ void BM_LaunchBeyondPause(benchmark::State& bench) {
   MenuTable menu;
   SavedDirectory saved_directory;
   ShellLauncher launcher{LaunchServices{toolkit, rig.arena->Heap(), rig.engine, vectors, rig.drives,
-                                        rig.runtime, menu, saved_directory}};
+                                        rig.runtime, menu, saved_directory, rig.process}};
   for (auto _ : bench) launcher.LaunchUtility("CHILD.EXE", "");
   bench.counters["image_bytes"] = static_cast<double>(rig.state.SwapSize);
 }

@@ -133,21 +133,6 @@ class UtilitiesTest(ActionsCase):
         self.assertEqual(self.out("wcrenum.exe"), ["wcrenum.exe", self.shell_dir])
         self.back_to(before)
 
-    def test_a_missing_utility_shows_only_the_swap_box_for_a_second(self):
-        os.remove(os.path.join(self.shell_dir, "wcfile.exe"))
-        self.start()
-        self.tmux.keys("w", "Down", "Down")
-        before = self.tmux.wait_for(self.highlighted(10, 5))
-        self.tmux.keys("Enter")
-        started = time.monotonic()
-        box = self.tmux.wait_for(lambda s: "Swapping" in s.all_text())
-        # Blank black screen around the box.
-        self.assertEqual(box.text(5), " " * 80)
-        self.assertEqual(box.cell(5, 5).pc_attr(), 0x00)
-        self.back_to(before)
-        self.assertGreater(time.monotonic() - started, 0.8)
-        self.assertEqual(os.listdir(self.log), [])
-
 
 class SystemTest(ActionsCase):
     def test_command_shell_runs_comspec_on_a_line_mode_terminal(self):

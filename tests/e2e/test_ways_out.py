@@ -268,8 +268,10 @@ class FileSizeLimitTest(WorkCase):
         tmux.wait_for(bar_ready, timeout=10)
         tmux.keys("w", "Enter")
         wait_file(self.swap)
-        # The run is abandoned: no child, and the menu is back.
-        tmux.wait_for(lambda s: s.cell(10, 3).bg == 2, timeout=5)
+        # The run is abandoned and told: no child, and the menu is back after a key.
+        tmux.wait_for(lambda s: "the shell could not be swapped out" in s.text(11), timeout=5)
+        tmux.keys("x")
+        tmux.wait_for(lambda s: s.cell(10, 3).bg == 2 and "Could not" not in s.all_text())
         self.assertFalse(os.path.exists(os.path.join(self.work, "started")))
         self.assertLessEqual(os.path.getsize(self.swap), 4096)
         tmux.keys("Escape")

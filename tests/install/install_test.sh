@@ -24,7 +24,8 @@ files=(bin/pelmorix bin/scriblet share/man/man1/pelmorix.1.gz share/man/man1/scr
        share/doc/pelmorix/examples/demo/pelmorix.edt share/doc/pelmorix/examples/demo/pelmorix.msg
        share/doc/pelmorix/examples/demo/wcfile.exe share/doc/pelmorix/examples/demo/TOOLS/nodes.exe
        share/doc/pelmorix/examples/node-start.sh share/doc/pelmorix/examples/tmux-nodes.sh
-       share/doc/pelmorix/examples/sshd-menu-account.conf)
+       share/doc/pelmorix/examples/sshd-menu-account.conf
+       share/doc/pelmorix/examples/dosbox-runner)
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in "${files[@]}"; do
@@ -64,7 +65,7 @@ grep -qx "License: Expat" "$copyright" || fail "the copyright file's licence is 
   "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] || fail "the copyright file's licence is not LICENSE's"
 grep -qx "Copyright (c) [0-9]* the Pelmorix developers" "$source/LICENSE" || fail "LICENSE's holder"
 # The examples' programs stay runnable, the demo's data files are the programs' own.
-for script in make-demo.sh node-start.sh tmux-nodes.sh; do
+for script in make-demo.sh node-start.sh tmux-nodes.sh dosbox-runner; do
   [ -x "$scratch/prefix/share/doc/pelmorix/examples/$script" ] || fail "$script is not executable"
 done
 [ "$(stat -c %s "$scratch/prefix/share/doc/pelmorix/examples/demo/pelmorix.dat")" -eq $((113 * 5)) ] ||

@@ -1,6 +1,6 @@
 """The installed shell, started in an empty directory, reaches the installed
-notepad and logs its launches: a utility that is not there, and the notepad
-found beside the shell.
+notepad and logs its launches: a utility that is not there, told on the screen,
+and the notepad found beside the shell.
 
 usage: run_installed.py <installed-bin-dir> <empty-dir> <log-file>
 """
@@ -23,12 +23,15 @@ def main():
     tmux = TmuxScreen(argv, env={"PELMORIX_LOG": log})
     try:
         tmux.wait_for(bar_ready, timeout=15)
-        # Wc-Utils, Makewild: no such utility here, only the swap box flashes.
+        # Wc-Utils, Makewild: no such utility here, which a message says until a key.
         tmux.keys("Enter")
         tmux.wait_for(lambda s: "Makewild" in s.text(3))
         tmux.keys("Enter")
+        tmux.wait_for(lambda s: "Could not start makewild.exe" in s.text(10), timeout=10)
+        tmux.keys("x")
         tmux.wait_for(lambda s: os.path.exists(log), timeout=10)
-        tmux.wait_for(lambda s: "Makewild" in s.text(3), timeout=10)
+        tmux.wait_for(lambda s: "Makewild" in s.text(3) and "Could not" not in s.all_text(),
+                      timeout=10)
         tmux.keys("Escape")
         tmux.wait_for(lambda s: "Makewild" not in s.text(3))
         # System, Notepad: the notepad installed beside the shell.

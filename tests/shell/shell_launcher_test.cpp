@@ -14,6 +14,7 @@
 #include "tests/shell/engine_rig.h"
 #include "tests/shell/shell_rig.h"
 #include "tests/support/exit_code_of.h"
+#include "tests/support/framed.h"
 
 namespace pelmorix {
 namespace {
@@ -35,7 +36,7 @@ struct LaunchRig : EngineRig {
   MenuTable menu;
   SavedDirectory saved_directory;
   ShellLauncher launcher{LaunchServices{toolkit, arena->Heap(), engine, vectors, drives, runtime,
-                                        menu, saved_directory}};
+                                        menu, saved_directory, process}};
 
   // A screen worth restoring: a painted background and an open menu window.
   void DrawMenuScreen() {
@@ -189,6 +190,137 @@ TEST(LaunchTest, MenuItemTextsByItem) {
     rig.launcher.LaunchMenuItem(k);
     EXPECT_EQ(rig.SwapBox(1), Framed(41, 2, {lead + rig.Bytes() + " bytes in EMS", "", ""}));
   }
+}
+
+// A text as WriteCentered puts it in an area of that width.
+std::string Centered(const std::string& text, int width) {
+  return std::string(static_cast<std::size_t>((width - static_cast<int>(text.size())) / 2), ' ') +
+         text;
+}
+
+struct FailedStartRow {
+  const char* what;
+  std::function<void(LaunchRig&)> launch;
+  std::function<void(LaunchRig&)> arm;  // makes the start fail
+  std::string named;                    // the program as the message names it
+  std::string reason;
+};
+
+// A start that fails once swap space was had is told over the caller's screen
+// until a key is pressed; keys typed before it shows are dropped, and afterwards
+// the screen is the screen before the launch.
+TEST(LaunchTest, AFailedStartIsToldUntilAKeyIsPressed) {
+  auto result = [](DosError error, StartFailure failure = StartFailure::kNone) {
+    return [=](LaunchRig& rig) {
+      rig.process.SetResult(error);
+      rig.process.SetStartFailure(failure);
+    };
+  };
+  auto utility = [](LaunchRig& rig) { rig.launcher.LaunchUtility("wcfile.exe", ""); };
+  auto program = [](LaunchRig& rig) { rig.launcher.LaunchProgram("C:\\bin\\EDIT.COM", "x"); };
+  auto menu_item = [](LaunchRig& rig) {
+    rig.menu.ItemCount = 1;
+    rig.menu.MenuItems[1].ExeName.Assign("NODE.EXE");
+    rig.launcher.LaunchMenuItem(0);
+  };
+  const std::vector<FailedStartRow> rows = {
+      {"utility not found", utility, result(DosError::kFileNotFound), "wcfile.exe", "not found"},
+      {"program on a missing path", program, result(DosError::kPathNotFound), "C:\\bin\\EDIT.COM",
+       "path not found"},
+      {"menu item without execute permission", menu_item, result(DosError::kAccessDenied),
+       "NODE.EXE", "not executable"},
+      {"no process to be had", utility, result(DosError::kNotEnoughMemory), "wcfile.exe",
+       "not enough memory"},
+      {"too many open files", utility, result(DosError::kTooManyOpenFiles), "wcfile.exe",
+       "too many open files"},
+      {"not a program", menu_item, result(DosError::kBadFormat), "NODE.EXE",
+       "not a program this system can run"},
+      {"a DOS program without a runner", menu_item,
+       result(DosError::kBadFormat, StartFailure::kDosProgram), "NODE.EXE",
+       "a DOS program, and no PELMORIX_DOS_RUNNER is set"},
+      {"a DOS program whose runner is missing", program,
+       result(DosError::kFileNotFound, StartFailure::kRunner), "C:\\bin\\EDIT.COM",
+       "its DOS runner: not found"},
+      {"another DOS error", utility, result(DosError::kInvalidDrive), "wcfile.exe", "DOS error 15"},
+      {"the image could not be swapped out", utility,
+       [](LaunchRig& rig) { rig.block.RefuseShrink(true); }, "wcfile.exe",
+       "the shell could not be swapped out"},
+  };
+  for (const FailedStartRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    LaunchRig rig;
+    rig.DrawMenuScreen();
+    VideoPage before = rig.page;
+    row.arm(rig);
+    // Typed during the swap box for the program; then the key that dismisses.
+    rig.console.Type("dir").Enter().TypedAtTheWait().Key('x');
+    row.launch(rig);
+
+    // The last key wait is the message's; the ones before it took the dropped keys.
+    ASSERT_FALSE(rig.console.Snapshots().empty());
+    const VideoPage& shown = rig.console.Snapshots().back().page;
+    // As wide as the swap box, or as its longest line and a blank each side.
+    std::string first = "Could not start " + row.named;
+    int width = std::max<int>(41, static_cast<int>(std::max(first.size(), row.reason.size())) + 2);
+    int x1 = (80 - width) / 2 + 1, x2 = x1 + width - 1;
+    EXPECT_EQ(TextGrid(shown, x1 - 1, 9, x2 + 1, 14),
+              Framed(width, 2,
+                     {Centered(first, width), Centered(row.reason, width), "",
+                      Centered("Press any key to continue", width)}));
+    std::vector<std::string> colours = AttrGrid(shown, x1, 10, x2, 13);
+    EXPECT_EQ(colours[0], Attrs(0x1F, width));
+    EXPECT_EQ(colours[1].substr(static_cast<std::size_t>(width / 2) * 2, 2), "1E");
+    EXPECT_EQ(colours[3].substr(static_cast<std::size_t>(width / 2) * 2, 2), "1A");
+    EXPECT_EQ(AttrGrid(shown, x1 - 1, 9, x2 + 1, 9)[0], Attrs(0x1F, width + 2));
+    EXPECT_FALSE(rig.console.Snapshots().back().cursor.visible);
+    EXPECT_EQ(rig.console.KeysLeft(), 0u);
+    EXPECT_EQ(rig.page, before);
+    EXPECT_EQ(rig.toolkit.Windows().Count, 1);
+    EXPECT_FALSE(rig.screen.CursorVisible());
+  }
+}
+
+// A name too long for one row keeps its end, the program's own name; the message
+// grows to the screen's width for it.
+TEST(LaunchTest, ALongProgramNameKeepsItsEnd) {
+  LaunchRig rig;
+  rig.process.SetResult(DosError::kFileNotFound);
+  rig.console.TypedAtTheWait().Key('x');
+  std::string name = "C:\\" + std::string(70, 'd') + "\\COMMAND.COM";
+  rig.launcher.LaunchProgram(name, "");
+  const VideoPage& shown = rig.console.Snapshots().at(0).page;
+  std::string first = "Could not start ..." + name.substr(name.size() - 57);
+  EXPECT_EQ(TextGrid(shown, 1, 9, 80, 10),
+            (std::vector<std::string>{"╔" + Glyphs("═", 78) + "╗", "║ " + first + " ║"}));
+}
+
+// Nothing is added where the screens already tell why nothing ran, where nothing
+// was named, or where the program ran, whatever its exit code.
+TEST(LaunchTest, NoMessageWhereNothingWasToBeToldOrTheProgramRan) {
+  LaunchRig no_swap;
+  no_swap.ems_device = false;
+  no_swap.files.FailAll(FileCall::kCreate, DosError::kAccessDenied);
+  no_swap.launcher.LaunchUtility("wcfile.exe", "");
+  no_swap.menu.ItemCount = 1;
+  no_swap.menu.MenuItems[1].ExeName.Assign("NODE.EXE");
+  no_swap.launcher.LaunchMenuItem(0);
+
+  LaunchRig missing_path;
+  missing_path.menu.ItemCount = 1;
+  missing_path.menu.MenuItems[1].Path.Assign("C:\\no\\such\\dir");
+  missing_path.menu.MenuItems[1].ExeName.Assign("NODE.EXE");
+  missing_path.launcher.LaunchMenuItem(0);
+
+  LaunchRig empty_slot;
+  empty_slot.process.SetResult(DosError::kFileNotFound);
+  empty_slot.launcher.LaunchMenuItem(4);
+
+  LaunchRig ran;
+  ran.process.SetChildStatus(ChildStatus{5, 0});
+  ran.launcher.LaunchUtility("wcfile.exe", "");
+
+  for (LaunchRig* rig : {&no_swap, &missing_path, &empty_slot, &ran})
+    EXPECT_TRUE(rig->console.Snapshots().empty());
 }
 
 struct PathRow {

@@ -49,6 +49,24 @@ TEST(SystemMenuAction, CommandInterpreterFromComspec) {
   }
 }
 
+// Pelmorix as the login shell gives COMSPEC its own name: Shell to DOS starts the
+// host's command shell instead of a second Pelmorix.
+TEST(SystemMenuAction, ACommandInterpreterThatIsTheShellItselfGivesWayToBinSh) {
+  for (bool is_self : {false, true}) {
+    ActionsRig rig;
+    rig.environment.Set("COMSPEC", "/usr/bin/pelmorix");
+    std::vector<std::string> asked;
+    SystemActions actions(rig.services, rig.clock, nullptr, {}, [&](std::string_view name) {
+      asked.emplace_back(name);
+      return is_self;
+    });
+    rig.Do([&] { actions.SystemMenuAction(rig.shell, 0); });
+    ASSERT_EQ(rig.launcher.launches.size(), 1u) << is_self;
+    EXPECT_EQ(rig.launcher.launches[0].program, is_self ? "/bin/sh" : "/usr/bin/pelmorix");
+    EXPECT_EQ(asked, std::vector<std::string>{"/usr/bin/pelmorix"});
+  }
+}
+
 TEST(SystemMenuAction, CommandShellLeavesNoDirectoryChangeBehind) {
   ActionsRig rig;
   rig.dir.MakeDirectory("d/deeper");

@@ -38,5 +38,17 @@ TEST(ProgramBesideSelf, OnlyAnExecutableFileBesideTheRunningProgram) {
   fs::remove(directory);
 }
 
+// The running program through any of its names, and no other file.
+TEST(IsRunningProgram, TheSameFileThroughAnyName) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const fs::path link = fs::temp_directory_path() / ("self-link-" + std::to_string(getpid()));
+  fs::create_symlink(self, link);
+  EXPECT_TRUE(IsRunningProgram(self.string()));
+  EXPECT_TRUE(IsRunningProgram(link.string()));
+  EXPECT_FALSE(IsRunningProgram("/bin/sh"));
+  EXPECT_FALSE(IsRunningProgram(self.string() + "-missing"));
+  fs::remove(link);
+}
+
 }  // namespace
 }  // namespace pelmorix

@@ -76,14 +76,27 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
       {"a\"b\x1b[2J", "", R"(^"a\\x22b\\x1B\[2J" in .*: not run, DOS error 2 )"},
   };
   for (const Row& row : rows) process.Execute(row.program, row.tail);
+  // The runner a DOS program was handed to, and a runner that could not start.
+  HostDosRunner runner{{rig.dir / "exits7"}};
+  HostProcess with_runner(rig.environment, drives, nullptr, &log, &runner);
+  with_runner.Execute("game.exe", "");
+  HostDosRunner missing{{"/no/such/runner"}};
+  HostProcess with_missing(rig.environment, drives, nullptr, &log, &missing);
+  with_missing.Execute("game.exe", "");
+  const std::string through[] = {
+      "\"game.exe\" found \"" + rig.dir.Path() + "/game.exe\" through \"" + rig.dir.Path() +
+          "/exits7\" in " + here + R"(: ran, exit code 7, \d+\.\d{3} s$)",
+      R"("game.exe" found .* through "/no/such/runner" in .*: not run, DOS error 2 )"
+      R"(\(file not found: No such file or directory\)$)"};
 
   std::vector<std::string> lines = Lines(rig.dir.Read("launch.log"));
-  ASSERT_EQ(lines.size(), std::size(rows));
+  ASSERT_EQ(lines.size(), std::size(rows) + std::size(through));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::smatch stamp_match;
     ASSERT_TRUE(std::regex_search(lines[i], stamp_match, std::regex(stamp))) << lines[i];
     std::string rest = stamp_match.suffix();
-    EXPECT_TRUE(std::regex_search(rest, std::regex(rows[i].line))) << rest;
+    const std::string& wanted = i < std::size(rows) ? rows[i].line : through[i - std::size(rows)];
+    EXPECT_TRUE(std::regex_search(rest, std::regex(wanted))) << rest;
   }
   EXPECT_EQ(rig.dir.Read("launch.log").find("secret"), std::string::npos);
   struct stat info = {};

@@ -147,6 +147,64 @@ TEST_F(ProcessTest, LoadFailuresGiveDosCodesAndARunKeepsTheChildsExitCode) {
   EXPECT_EQ(process.LastChild().signal_number, SIGTERM);
 }
 
+struct RunnerRow {
+  const char* program_path;
+  const HostDosRunner* runner;
+  DosError error;
+  StartFailure failure;
+};
+
+// A DOS program the host refuses goes to the runner, in the same directory, with its
+// parameters as words and the drives in its environment; a program the host runs
+// itself, or a file that is no DOS program, never does. Without a runner, or with one
+// that cannot start, the start fails and says why.
+TEST_F(ProcessTest, DosProgramsTheHostCannotExecuteGoToTheRunner) {
+  Script("runner",
+         "{ pwd; printf '[%s]\\n' \"$@\"; echo \"$PELMORIX_DRIVES\"; } > runner.out\n"
+         "exit 3");
+  Write("work/GAME.EXE", std::string("MZ\x90\x00\x03\x00", 6), 0755);
+  Write("work/TOOL.COM", std::string("\xb4\x09\xcd\x21", 4), 0644);
+  Write("work/GO.BAT", "@echo off\r\n", 0755);
+  Write("work/notes.txt", "just text\n", 0755);
+  Script("work/native.exe", "echo native > native.out");
+  DosEnvironment environment(environ);
+  environment.Set("PELMORIX_DRIVES", "stale");
+  const fs::path work = dir_ / "work";
+  HostDrives drives("D=" + work.string());
+  HostDosRunner runner{{(dir_ / "runner").string(), "-x"}};
+  HostProcess process(environment, drives, nullptr, nullptr, &runner);
+  fs::current_path(work);
+
+  const std::vector<std::pair<std::string, std::string>> handed = {
+      {"game.exe", "GAME.EXE"}, {"D:\\TOOL.COM", "TOOL.COM"}, {"go.bat", "GO.BAT"}};
+  for (const auto& [program_path, file] : handed) {
+    ASSERT_EQ(process.Execute(program_path, "/N:1 \"a b\""), DosError::kNone) << program_path;
+    EXPECT_EQ(process.LastChild().exit_code, 3);
+    EXPECT_EQ(Lines("runner.out"),
+              (std::vector<std::string>{work.string(), "[-x]", "[" + (work / file).string() + "]",
+                                        "[/N:1]", "[a b]", "C=/;D=" + work.string()}))
+        << program_path;
+    fs::remove("runner.out");
+  }
+  EXPECT_EQ(process.Execute("native.exe", ""), DosError::kNone);
+  EXPECT_EQ(Lines("native.out"), std::vector<std::string>{"native"});
+
+  HostDosRunner missing{{"/no/such/runner"}};
+  const RunnerRow rows[] = {
+      {"notes.txt", &runner, DosError::kBadFormat, StartFailure::kNone},
+      {"game.exe", nullptr, DosError::kBadFormat, StartFailure::kDosProgram},
+      {"tool.com", nullptr, DosError::kAccessDenied, StartFailure::kDosProgram},
+      {"game.exe", &missing, DosError::kFileNotFound, StartFailure::kRunner},
+      {"gone.exe", &runner, DosError::kFileNotFound, StartFailure::kNone},
+  };
+  for (const RunnerRow& row : rows) {
+    HostProcess without(environment, drives, nullptr, nullptr, row.runner);
+    EXPECT_EQ(without.Execute(row.program_path, ""), row.error) << row.program_path;
+    EXPECT_EQ(without.LastStartFailure(), row.failure) << row.program_path;
+  }
+  EXPECT_FALSE(fs::exists("runner.out"));
+}
+
 struct TailRow {
   const char* tail;
   std::vector<std::string> arguments;
