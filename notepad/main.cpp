@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "notepad/notepad.h"
@@ -7,8 +8,10 @@
 #include "platform/dos/host_files.h"
 #include "platform/dos/page_first_dos.h"
 #include "platform/memory/stack_heap.h"
+#include "platform/process/host_launch_log.h"
 #include "platform/process/host_shell_presence.h"
 #include "platform/terminal/host_program.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {
@@ -30,7 +33,12 @@ void RunNotepad(ProgramServices& services) {
   // the terminal while it runs.
   PageFirstDos dos(files, drives, [&services] { services.screen.Present(); });
   HostShellPresence shell(std::getenv(kShellVariable));
-  Notepad notepad(toolkit, runtime, dos, services.clock, shell);
+  // The shell's log, which the notepad inherits by its setting: a note given up
+  // for another node's lock is told there too.
+  std::unique_ptr<HostLaunchLog> log =
+      HostLaunchLog::FromSetting(std::getenv(kLaunchLogVariable), services.names, "scriblet");
+  LockWaitNotice lock_wait(toolkit, log.get());
+  Notepad notepad(toolkit, runtime, dos, services.clock, shell, lock_wait);
   // Main installs the exit handler before the guard looks for the shell, so that a
   // refusal ends through it too; then the background and the menu.
   notepad.Main();

@@ -61,16 +61,19 @@ void MessageFile::StoreNotes(Report report) {
   file.Close(OnFailure::kStop);
 }
 
-void MessageFile::AddNoteToFile(const Note& note) {
-  UpdateLock lock(files_, runtime_, kFileName);
+bool MessageFile::AddNoteToFile(const Note& note) {
+  UpdateLock lock(files_, runtime_, lock_wait_, kFileName);
+  if (!lock.Held()) return false;
   ReadNoteFile();
-  if (NoteCount >= MaxNotes) return;
+  if (NoteCount >= MaxNotes) return true;
   NoteTable[++NoteCount] = note;
   WriteNoteFile();
+  return true;
 }
 
-void MessageFile::EraseNoteFile() {
-  UpdateLock lock(files_, runtime_, kFileName);
+bool MessageFile::EraseNoteFile() {
+  UpdateLock lock(files_, runtime_, lock_wait_, kFileName);
+  if (!lock.Held()) return false;
   const std::array<Note, MaxNotes + 1> seen = NoteTable;
   const int8_t seen_count = NoteCount;
   ReadNoteFile();
@@ -91,10 +94,11 @@ void MessageFile::EraseNoteFile() {
   if (kept > 0) {
     NoteCount = kept;
     StoreNotes(Report::kSilent);
-    return;
+    return true;
   }
   RecordFile file(files_, runtime_, std::string(kFileName), sizeof(Note));
   file.Erase(OnFailure::kPending);
+  return true;
 }
 
 }  // namespace pelmorix

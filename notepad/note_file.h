@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/lock_wait.h"
 #include "platform/dos/short_string.h"
 #include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
@@ -46,8 +47,9 @@ class MessageFile {
  public:
   static constexpr std::string_view kFileName = "pelmorix.msg";
 
-  MessageFile(DosFiles& files, Runtime& runtime, TextScreen& screen)
-      : files_(files), runtime_(runtime), screen_(screen) {}
+  // The lock wait is how a change waits for another node's lock on the file.
+  MessageFile(DosFiles& files, Runtime& runtime, TextScreen& screen, LockWait& lock_wait)
+      : files_(files), runtime_(runtime), screen_(screen), lock_wait_(lock_wait) {}
   MessageFile(const MessageFile&) = delete;
   MessageFile& operator=(const MessageFile&) = delete;
 
@@ -63,13 +65,16 @@ class MessageFile {
   // Adds one note to the file as the other nodes left it: under the file's lock
   // the file is read again, the note appended and the file written (reporting
   // "Writing n records."). When the file already holds MaxNotes notes nothing is
-  // written. Either way the table then holds the file as it is now.
-  void AddNoteToFile(const Note& note);
+  // written. Either way the table then holds the file as it is now. False when
+  // the wait for the lock was given up: nothing was read or written, and the
+  // table is as it was.
+  bool AddNoteToFile(const Note& note);
   // Erases the notes of the table from the file, under its lock. Notes that other
   // nodes added since the table was read stay: the file is written with those
   // alone, silently. With none left the file is deleted; a failure to delete is
-  // left pending, for ReadNoteFile to take.
-  void EraseNoteFile();
+  // left pending, for ReadNoteFile to take. False, with nothing changed, when the
+  // wait for the lock was given up.
+  bool EraseNoteFile();
 
   std::array<Note, MaxNotes + 1> NoteTable{};
   int8_t NoteCount = 0;
@@ -81,6 +86,7 @@ class MessageFile {
   DosFiles& files_;
   Runtime& runtime_;
   TextScreen& screen_;
+  LockWait& lock_wait_;
 };
 
 // The count in a header image: the low byte, signed. The high byte is not read.

@@ -108,7 +108,7 @@ void Notepad::AddNote() {
   // closes.
   screen_.SetForeground(kYellow);
   toolkit_.HideCursor();
-  messages_.AddNoteToFile(note);
+  if (!messages_.AddNoteToFile(note)) lock_wait_.TellNotSaved("The note was not saved.");
   screen_.SetForeground(kWhite);
   toolkit_.CloseWindow();
 }
@@ -129,8 +129,9 @@ void Notepad::DeleteNotes() {
     toolkit_.WriteCentered(5, "Deleting Pelmorix.msg");
     screen_.Pause(kDeletingMs);
     // A failed erase stays pending and ReadNoteFile takes it for a failed open:
-    // the table is emptied all the same.
-    messages_.EraseNoteFile();
+    // the table is emptied all the same. An erase given up while another node
+    // held the file erased nothing: the table is read as the file is.
+    if (!messages_.EraseNoteFile()) lock_wait_.TellNotSaved("The notes were not deleted.");
     messages_.ReadNoteFile();
   } else {
     toolkit_.HideCursor();

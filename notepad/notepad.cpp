@@ -22,14 +22,15 @@ constexpr int16_t kRead = 0, kEnter = 1, kList = 2, kDelete = 3, kQuit = 4;
 }  // namespace
 
 Notepad::Notepad(Toolkit& toolkit, Runtime& runtime, DosFiles& files, Clock& clock,
-                 ShellPresence& shell)
+                 ShellPresence& shell, LockWaitNotice& lock_wait)
     : toolkit_(toolkit),
       screen_(toolkit.Screen()),
       runtime_(runtime),
       files_(files),
       clock_(clock),
       shell_(shell),
-      messages_(files, runtime, toolkit.Screen()) {}
+      lock_wait_(lock_wait),
+      messages_(files, runtime, toolkit.Screen(), lock_wait) {}
 
 void Notepad::Main() {
   saved_exit_proc_ = runtime_.ExitProc();

@@ -10,6 +10,7 @@
 #include "platform/process/shell_presence.h"
 #include "platform/program/runtime.h"
 #include "platform/video/video_page.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {
@@ -31,7 +32,9 @@ class Notepad {
   // has at most three windows open at once (menu, note list, note or help).
   static constexpr std::size_t kHeapBytes = 10 * VideoPage::kPageSize;
 
-  Notepad(Toolkit& toolkit, Runtime& runtime, DosFiles& files, Clock& clock, ShellPresence& shell);
+  // The lock wait shows and ends a change's wait for another node's lock.
+  Notepad(Toolkit& toolkit, Runtime& runtime, DosFiles& files, Clock& clock, ShellPresence& shell,
+          LockWaitNotice& lock_wait);
   Notepad(const Notepad&) = delete;
   Notepad& operator=(const Notepad&) = delete;
 
@@ -64,6 +67,7 @@ class Notepad {
   DosFiles& files_;
   Clock& clock_;
   ShellPresence& shell_;
+  LockWaitNotice& lock_wait_;
   MessageFile messages_;
   // The item the menu bar stands on; the note list shares it.
   int16_t menu_choice_ = 0;

@@ -17,7 +17,7 @@ struct HelpPage {
   std::string_view title;
   int16_t first_row;
   int16_t line_count;
-  std::array<std::string_view, 7> lines;
+  std::array<std::string_view, 8> lines;
 };
 
 constexpr std::array<HelpPage, 5> kHelpPages = {{
@@ -46,7 +46,7 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
      }},
     {"Editor Menu",
      2,
-     7,
+     8,
      {
          " This is where you will define your Menu items. It's    ",
          "pretty straight forward. There is no delete option for  ",
@@ -55,10 +55,12 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "file viewer/editor. The menu data is held in a file     ",
          "called pelmorix.dat. The Editor is in Pelmorix.edt.     ",
          "The Menu name may be no longer than 15 chars.           ",
+         // On the free last row: what a change does while another node saves.
+         "If another node is saving, a notice waits: Esc gives up.",
      }},
     {"System Menu",
      2,
-     7,
+     8,
      {
          " This menu will let you shell/swap to DOS. This index   ",
          "resides here. The Date & Time is also here. For kicks I ",
@@ -67,6 +69,7 @@ constexpr std::array<HelpPage, 5> kHelpPages = {{
          "It will not run outside of Pelmorix. All notes are kept in",
          "a file called pelmorix.msg. The Event option is not avail-",
          "able in this version.                                     ",
+         "Notes wait while another node saves them: Esc gives up.",
      }},
     {"About",
      2,

@@ -47,7 +47,7 @@ constexpr FieldQuestion kQuestions[] = {
      [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); }},
 };
 
-enum class Answer { kChanged, kKept, kOther, kRecordGone };
+enum class Answer { kChanged, kKept, kOther, kRecordGone, kNotSaved };
 
 // The window of one question, over the editor window.
 constexpr WindowSetup kFieldWindow = {.area = {10, 7, 50, 12},
@@ -82,7 +82,16 @@ Answer AskQuestion(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& tab
   // The change reaches the file before anything else is asked. Only this field
   // changes: the others keep what other nodes may have written to them since the
   // record was read. The table then holds the file as it is now.
-  if (!menu_files.ChangeMenuItem(record, question.assign, typed)) return Answer::kRecordGone;
+  // A change given up while another node held the file ends the questions, as
+  // an answer other than Y or N does: the message has said it was not saved.
+  switch (menu_files.ChangeMenuItem(record, question.assign, typed)) {
+    case ItemChange::kChanged:
+      break;
+    case ItemChange::kRecordGone:
+      return Answer::kRecordGone;
+    case ItemChange::kNotSaved:
+      return Answer::kNotSaved;
+  }
   copy = table.MenuItems[static_cast<std::size_t>(record)];
   screen.SetForeground(question.confirmation_colour);
   toolkit.WriteMarked(2, 5, question.confirmation);
@@ -105,7 +114,8 @@ FieldsEnd AskFields(Toolkit& toolkit, MenuFiles& menu_files, const MenuTable& ta
     Answer answer = AskQuestion(toolkit, menu_files, table, kQuestions[step], copy, record);
     if (answer == Answer::kRecordGone) return FieldsEnd::kRecordGone;
     bool last = step + 1 == std::size(kQuestions);
-    if (answer == Answer::kOther || (last && answer == Answer::kKept)) {
+    if (answer == Answer::kOther || answer == Answer::kNotSaved ||
+        (last && answer == Answer::kKept)) {
       toolkit.HideCursor();
       return FieldsEnd::kEnded;
     }

@@ -21,6 +21,7 @@
 #include "platform/process/host_process.h"
 #include "platform/process/host_vector_exchange.h"
 #include "platform/terminal/host_program.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 #include "shell/engine/swap_engine.h"
 #include "shell/menu_actions.h"
@@ -121,8 +122,12 @@ void RunShell(ProgramServices& services) {
   Placed<MenuTable> menu = Place<MenuTable>(*arena, runtime);
   Placed<EditorSetting> editor = Place<EditorSetting>(*arena, runtime);
   Placed<SavedDirectory> saved_directory = Place<SavedDirectory>(*arena, runtime);
+  // A change that waits for another node's lock shows it, and a wait given up is
+  // logged.
+  Placed<LockWaitNotice> lock_wait =
+      Place<LockWaitNotice>(*arena, runtime, *toolkit, launch_log.get());
   Placed<MenuFiles> menu_files =
-      Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor);
+      Place<MenuFiles>(*arena, runtime, dos, runtime, *toolkit, *menu, *editor, *lock_wait);
   LaunchServices launch_services{.toolkit = *toolkit,
                                  .heap = arena->Heap(),
                                  .engine = *engine,

@@ -69,7 +69,11 @@ void MenuFiles::StoreMenuFile(Report report) {
 }
 
 void MenuFiles::AppendMenuItem(const MenuItem& item) {
-  UpdateLock lock(files_, runtime_, kMenuFileName);
+  UpdateLock lock(files_, runtime_, lock_wait_, kMenuFileName);
+  if (!lock.Held()) {
+    lock_wait_.TellNotSaved("The item was not saved.");
+    return;
+  }
   ReadMenuFile();
   if (table_.ItemCount >= MenuTable::kMaxItems) return;
   ++table_.ItemCount;
@@ -77,14 +81,18 @@ void MenuFiles::AppendMenuItem(const MenuItem& item) {
   WriteMenuFile();
 }
 
-bool MenuFiles::ChangeMenuItem(int16_t n, void (*assign)(MenuItem&, std::string_view),
-                               std::string_view text) {
-  UpdateLock lock(files_, runtime_, kMenuFileName);
+ItemChange MenuFiles::ChangeMenuItem(int16_t n, void (*assign)(MenuItem&, std::string_view),
+                                     std::string_view text) {
+  UpdateLock lock(files_, runtime_, lock_wait_, kMenuFileName);
+  if (!lock.Held()) {
+    lock_wait_.TellNotSaved("The change was not saved.");
+    return ItemChange::kNotSaved;
+  }
   ReadMenuFile();
-  if (n < 1 || n > table_.ItemCount) return false;
+  if (n < 1 || n > table_.ItemCount) return ItemChange::kRecordGone;
   assign(table_.MenuItems[static_cast<std::size_t>(n)], text);
   StoreMenuFile(Report::kSilent);
-  return true;
+  return ItemChange::kChanged;
 }
 
 void MenuFiles::ReadEditorFile() {
@@ -107,7 +115,11 @@ void MenuFiles::ReadEditorFile() {
 void MenuFiles::WriteEditorFile() {
   // The setting is the whole file, so nothing of it needs reading first; the lock
   // keeps two nodes' rewrites apart all the same.
-  UpdateLock lock(files_, runtime_, kEditorFileName);
+  UpdateLock lock(files_, runtime_, lock_wait_, kEditorFileName);
+  if (!lock.Held()) {
+    lock_wait_.TellNotSaved("The editor setting was not saved.");
+    return;
+  }
   TextFile file(files_, runtime_, std::string(kEditorFileName));
   file.Rewrite(OnFailure::kStop);
   toolkit_.Screen().ClearArea();

@@ -8,6 +8,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/short_string.h"
 #include "platform/program/runtime.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 
 namespace pelmorix {
@@ -60,12 +61,22 @@ struct EditorSetting {
   ShortString<12> EditorExe;
 };
 
+// How a change of one field of an item came out.
+enum class ItemChange { kChanged, kRecordGone, kNotSaved };
+
 // Reading and writing pelmorix.dat and pelmorix.edt in the current directory.
 class MenuFiles {
  public:
+  // The lock wait shows and ends a change's wait for another node's lock, and
+  // says when a change was given up.
   MenuFiles(DosFiles& files, Runtime& runtime, Toolkit& toolkit, MenuTable& table,
-            EditorSetting& editor)
-      : files_(files), runtime_(runtime), toolkit_(toolkit), table_(table), editor_(editor) {}
+            EditorSetting& editor, LockWaitNotice& lock_wait)
+      : files_(files),
+        runtime_(runtime),
+        toolkit_(toolkit),
+        table_(table),
+        editor_(editor),
+        lock_wait_(lock_wait) {}
 
   // Loads the table. A file that cannot be opened gives no items and shows
   // nothing; the slots keep what they hold. A header count above 10 takes the first
@@ -79,20 +90,25 @@ class MenuFiles {
   // Appends one item to the file as the other nodes left it: under the file's
   // lock the table is loaded again, the item appended and the file written as
   // WriteMenuFile writes it. When the file already holds ten items nothing is
-  // written. Either way the table then holds the file as it is now.
+  // written. Either way the table then holds the file as it is now. When the
+  // wait for the lock is given up nothing is read or written, the message says
+  // so, and the table is as it was.
   void AppendMenuItem(const MenuItem& item);
   // Changes one field of item n in the file as the other nodes left it: under the
   // file's lock the table is loaded again, the field set in slot n and the file
-  // written whole, silently. False, with nothing written, when the file no longer
-  // holds item n.
-  bool ChangeMenuItem(int16_t n, void (*assign)(MenuItem&, std::string_view),
-                      std::string_view text);
+  // written whole, silently. kRecordGone, with nothing written, when the file no
+  // longer holds item n; kNotSaved when the wait for the lock was given up (the
+  // message has said so).
+  ItemChange ChangeMenuItem(int16_t n, void (*assign)(MenuItem&, std::string_view),
+                            std::string_view text);
   // Loads the editor setting. No openable pelmorix.edt: the notice, then the end
   // of the program with exit code 0; a file that does not open for reading: the
   // notice, and the setting keeps its values.
   void ReadEditorFile();
   // Writes the two lines of pelmorix.edt after blanking the current text area,
   // under the file's lock. A failure to create, write or close is a run-time stop.
+  // When the wait for the lock is given up nothing is written and the message
+  // says so.
   void WriteEditorFile();
   // The editor notice window with the text for 1.5 s.
   void ShowEditorNotice(std::string_view text);
@@ -109,6 +125,7 @@ class MenuFiles {
   Toolkit& toolkit_;
   MenuTable& table_;
   EditorSetting& editor_;
+  LockWaitNotice& lock_wait_;
 };
 
 }  // namespace pelmorix

@@ -7,17 +7,20 @@
 // dos_names.h (name resolution), name_encoding.h (names and command lines in
 // the host's encoding and back), pascal_file.h (the run-time's file variables)
 // and short_string.h (length-prefixed fields of the data files); update_lock.h
-// (a data file's lock held for one change), page_first_dos.h (the page shown
-// before each call).
+// (a data file's lock held for one change) and lock_wait.h (what a change does
+// while another node holds it), page_first_dos.h (the page shown before each
+// call).
 // Host adapters: host_files.h, host_drives.h, host_errno.h, host_clock.h,
 // host_dos_environment.h, host_dos_version.cpp, host_locks.h (record locks and
 // unpredictable temporary names), host_path_safety.h (links and file kinds a
 // shared directory may hold).
-// Doubles: platform/doubles/faulty_files.h, platform/doubles/virtual_clock.h.
+// Doubles: platform/doubles/faulty_files.h, platform/doubles/virtual_clock.h,
+// platform/doubles/counting_lock_wait.h.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/program/dos_error.h"
@@ -36,6 +39,19 @@ struct DosResult {
 // A DOS file handle. As on DOS, 0 to 4 are the standard devices and files get the
 // numbers above them.
 using DosHandle = uint16_t;
+
+// What one try at a data file's update lock came to (DosFiles::LockForUpdate).
+struct LockAttempt {
+  DosHandle handle = 0;  // the lock, when error is kNone
+  // kSharingViolation: not had this time; a later try may have it. Any other
+  // error: no lock can be taken at all (no handle left, no such drive).
+  DosError error = DosError::kNone;
+  // With kSharingViolation, where no other node is known to hold the lock: why
+  // its lock file cannot be had ("... is a directory, not a file"). Empty while
+  // another node holds it.
+  std::string cause{};
+  bool Held() const { return error == DosError::kNone; }
+};
 
 // Access modes of DOS function 3Dh (the low bits of AL).
 enum class OpenAccess : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -126,12 +142,13 @@ class DosFiles {
   virtual DosResult<DosHandle> Duplicate(DosHandle handle) = 0;
   // 68h: flushes the file to the disk.
   virtual DosError Commit(DosHandle handle) = 0;
-  // For a data file that several nodes read, change and write whole: an exclusive
-  // lock on that name, held until the handle is closed, taken when another holder
-  // lets go (DOS networks do this with a deny-write open under SHARE). While it is
+  // For a data file that several nodes read, change and write whole: one try,
+  // without waiting, at an exclusive lock on that name, held until the handle is
+  // closed (DOS networks do this with a deny-write open under SHARE). While it is
   // held, nobody else rewrites or erases the file, so what is read now is what the
-  // change applies to. The handle is for Close only.
-  virtual DosResult<DosHandle> LockForUpdate(std::string_view name) = 0;
+  // change applies to. The handle is for Close only. Waiting for another holder
+  // is the caller's (UpdateLock).
+  virtual LockAttempt LockForUpdate(std::string_view name) = 0;
 };
 
 }  // namespace pelmorix

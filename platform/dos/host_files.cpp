@@ -325,30 +325,37 @@ void HostFiles::RemoveStaleTemporaries(const std::string& target) {
   }
 }
 
-DosResult<DosHandle> HostFiles::LockForUpdate(std::string_view name) {
+LockAttempt HostFiles::LockForUpdate(std::string_view name) {
   DosResult<ResolvedName> resolved = drives_.Resolve(name, NameUse::kFile);
-  if (!resolved.Ok()) return {0, resolved.error};
-  if (!HasFreeHandle()) return {0, DosError::kTooManyOpenFiles};
+  if (!resolved.Ok()) return {.error = resolved.error};
+  if (!HasFreeHandle()) return {.error = DosError::kTooManyOpenFiles};
+  auto no_lock = [this] {
+    DosResult<DosHandle> added = Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
+    return LockAttempt{.handle = added.value, .error = added.error};
+  };
   // The lock lies beside the file that a rewrite replaces: a link's target. A link
   // that a rewrite may not follow gets no lock beside its target: the handle locks
   // nothing, and the rewrite meets the refusal.
   DosResult<FinalFile> final_file = ResolveFinalFile(resolved.value.host_path, PathUse::kChange);
-  if (final_file.error == DosError::kAccessDenied) {
-    return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
-  }
-  if (!final_file.Ok()) return {0, final_file.error};
+  if (final_file.error == DosError::kAccessDenied) return no_lock();
+  if (!final_file.Ok()) return {.error = final_file.error};
   const std::string& target = final_file.value.path;
-  std::string lock_file;
-  int fd = HoldUpdateLock(target, kUpdateLockWait, lock_file);
-  if (fd == -2) return Add(OpenFile{-1, OpenAccess::kRead, {}, {}});
-  if (fd < 0) {
-    return {
-        0, errno == EAGAIN ? DosError::kAccessDenied : DosErrorFromErrno(errno, HostCall::kCreate)};
+  UpdateLockHold hold = HoldUpdateLock(target);
+  switch (hold.outcome) {
+    case UpdateLockHold::Outcome::kHeld:
+      break;
+    case UpdateLockHold::Outcome::kBusy:
+      return {.error = DosError::kSharingViolation, .cause = std::move(hold.cause)};
+    case UpdateLockHold::Outcome::kNoLock:
+      return no_lock();
+    case UpdateLockHold::Outcome::kFailed:
+      return {.error = DosErrorFromErrno(hold.error, HostCall::kCreate)};
   }
   RemoveStaleTemporaries(target);
-  OpenFile lock{fd, OpenAccess::kRead, {}, {}};
-  lock.lock_file = std::move(lock_file);
-  return Add(std::move(lock));
+  OpenFile lock{hold.fd, OpenAccess::kRead, {}, {}};
+  lock.lock_file = std::move(hold.lock_path);
+  DosResult<DosHandle> added = Add(std::move(lock));
+  return {.handle = added.value, .error = added.error};
 }
 
 DosError HostFiles::Finish(OpenFile& file, bool complete) {

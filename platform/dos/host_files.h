@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,9 +16,6 @@ namespace pelmorix {
 // devices.
 inline constexpr int kDosHandleLimit = 20;
 inline constexpr DosHandle kFirstFileHandle = 5;
-// Another node holds a data file's lock for the milliseconds of one rewrite; a
-// wait this long means it is stuck, and the rewrite is refused.
-inline constexpr std::chrono::milliseconds kUpdateLockWait{10000};
 
 // The DOS file services on POSIX files.
 //
@@ -34,10 +30,12 @@ inline constexpr std::chrono::milliseconds kUpdateLockWait{10000};
 //   file until then. After a failed write the close drops it and gives that
 //   write's error: DOS would leave a cut file.
 // - LockForUpdate locks ".NAME.lock" beside the file, which stays while the file
-//   itself is replaced, and removes it again when closed; it waits up to
-//   kUpdateLockWait for another node to let go, then gives error 5. Where no lock
-//   file can be made (a directory this user may not write) the handle locks
-//   nothing, and the rewrite meets the same refusal. Temporaries found beside
+//   itself is replaced, and removes it again when closed. It does not wait: a lock
+//   another node holds, and one whose lock file cannot be had (not a plain file,
+//   not this user's to open, a file system without locks), give error 32 with
+//   the cause. Only where no file can be made beside the data file (a directory
+//   this user may not write) does the handle lock nothing, and the rewrite meets
+//   the same refusal. Temporaries found beside
 //   the file once the lock is held are of a rewrite that died: every rewrite
 //   holds that lock while its temporary exists.
 // - The swap file (kPrivate) is locked while its handle is open; one that another
@@ -88,7 +86,7 @@ class HostFiles : public DosFiles {
   DosError SetAttributes(std::string_view name, uint16_t attributes) override;
   DosResult<DosHandle> Duplicate(DosHandle handle) override;
   DosError Commit(DosHandle handle) override;
-  DosResult<DosHandle> LockForUpdate(std::string_view name) override;
+  LockAttempt LockForUpdate(std::string_view name) override;
 
   // Handles open now.
   int OpenCount() const;

@@ -1,25 +1,27 @@
 #include "platform/dos/host_locks.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
+#include <cstring>
 
 #include "platform/dos/host_paths.h"
 
 namespace pelmorix {
 namespace {
 
-// A rewrite holds its lock for milliseconds; a wait polls at this pace so that a
-// holder that died is followed at once.
-constexpr std::chrono::milliseconds kPollInterval{5};
 constexpr int kNameAttempts = 16;
+// A lock file removed by its holder between this open and this lock is opened
+// anew; past this many rounds it counts as busy, and the caller tries again.
+constexpr int kOpenRounds = 8;
 
 std::string RandomHex() {
   uint64_t bits = 0;
@@ -35,6 +37,38 @@ std::string RandomHex() {
   return text;
 }
 
+// What a name that is not a plain file is, as the lock-wait notice says it.
+std::string KindText(mode_t mode) {
+  if (S_ISDIR(mode)) return " is a directory, not a file";
+  if (S_ISFIFO(mode)) return " is a FIFO, not a file";
+  if (S_ISLNK(mode)) return " is a symbolic link, not a file";
+  if (S_ISSOCK(mode)) return " is a socket, not a file";
+  return " is a device, not a file";
+}
+
+// "mode 0600, owner bob": the owner by name where the name is plain ASCII (the
+// notice shows code page 437), by number otherwise.
+std::string ModeAndOwner(const struct stat& info) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  std::string owner = std::to_string(info.st_uid);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    std::string name = found->pw_name;
+    bool plain = !name.empty() &&
+                 std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7f; });
+    if (plain) owner = name;
+  }
+  return std::string("mode ") + mode + ", owner " + owner;
+}
+
+// Whether this user may make a file in the directory (write and search it).
+bool CanMakeFilesIn(const std::string& directory) {
+  return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 LockTry TryLockWhole(int fd) {
@@ -45,15 +79,6 @@ LockTry TryLockWhole(int fd) {
   whole.l_len = 0;  // to the end, however long the file grows
   if (fcntl(fd, F_OFD_SETLK, &whole) == 0) return LockTry::kHeld;
   return errno == EAGAIN || errno == EACCES ? LockTry::kBusy : LockTry::kFailed;
-}
-
-LockTry LockWhole(int fd, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    LockTry got = TryLockWhole(fd);
-    if (got != LockTry::kBusy || std::chrono::steady_clock::now() >= deadline) return got;
-    std::this_thread::sleep_for(kPollInterval);
-  }
 }
 
 bool NamesOpenFile(const std::string& path, int fd) {
@@ -86,48 +111,69 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
   return -1;
 }
 
-int HoldUpdateLock(const std::string& target, std::chrono::milliseconds limit,
-                   std::string& lock_path) {
-  lock_path = DirectoryOf(target) + "/" + LockFileName(target);
+UpdateLockHold HoldUpdateLock(const std::string& target) {
+  using Outcome = UpdateLockHold::Outcome;
+  UpdateLockHold hold{.lock_path = DirectoryOf(target) + "/" + LockFileName(target)};
+  const std::string lock_name = LockFileName(target);
+  auto busy = [&hold](std::string cause) {
+    hold.outcome = Outcome::kBusy;
+    hold.cause = std::move(cause);
+    return hold;
+  };
   // Whoever may rewrite the data file may take its lock: the lock file has the
   // data file's read and write bits. The umask narrows a new one, so its owner
   // widens it again, as one an older run left narrower.
   struct stat data {};
   mode_t mode = stat(target.c_str(), &data) == 0 ? (data.st_mode & 0666) : 0666;
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | kDataOpenFlags, mode);
-    if (fd < 0 && errno == EACCES) {
-      // One that exists but that this user may not open is another's, too narrow
-      // until its owner takes it again: held, as far as this user can tell.
-      struct stat existing {};
-      if (lstat(lock_path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return -2;
-      if (std::chrono::steady_clock::now() >= deadline) {
-        errno = EAGAIN;
-        return -1;
+  for (int round = 0; round < kOpenRounds; ++round) {
+    int fd = open(hold.lock_path.c_str(), O_RDWR | O_CREAT | kDataOpenFlags, mode);
+    if (fd < 0) {
+      int error = errno;
+      if (error == EMFILE || error == ENFILE || error == ENOMEM) {
+        hold.error = error;
+        return hold;
       }
-      std::this_thread::sleep_for(kPollInterval);
-      continue;
+      // Where no file can be made in the directory, the rewrite cannot be made
+      // either, and needs no lock.
+      if (!CanMakeFilesIn(DirectoryOf(target))) {
+        hold.outcome = Outcome::kNoLock;
+        return hold;
+      }
+      struct stat existing {};
+      if (lstat(hold.lock_path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) return busy(lock_name + KindText(existing.st_mode));
+        // Another user's, too narrow for this one: held, as far as this user can
+        // tell, until its owner takes it again and lets go.
+        return busy(lock_name + " cannot be opened: " + ModeAndOwner(existing));
+      }
+      // The one that was there went between the open and the look at it. Anything
+      // else (a full disk) is a failure.
+      if (error == EACCES || error == ENOENT) continue;
+      hold.error = error;
+      return hold;
     }
-    if (fd < 0) return errno == EMFILE || errno == ENFILE ? -1 : -2;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
-      return -2;
+      return busy(lock_name + KindText(info.st_mode));
     }
     if (info.st_uid == geteuid() && (info.st_mode & 07777) != mode) fchmod(fd, mode);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    LockTry got = LockWhole(fd, std::max(left, std::chrono::milliseconds{0}));
-    if (got == LockTry::kHeld && NamesOpenFile(lock_path, fd)) return fd;
-    int error = got == LockTry::kBusy ? EAGAIN : errno;
+    LockTry got = TryLockWhole(fd);
+    if (got == LockTry::kHeld && NamesOpenFile(hold.lock_path, fd)) {
+      hold.outcome = Outcome::kHeld;
+      hold.fd = fd;
+      return hold;
+    }
+    int error = errno;
     close(fd);
-    // Held, but the holder before removed it meanwhile: the next one is made anew,
-    // within the same wait.
-    if (got == LockTry::kHeld && std::chrono::steady_clock::now() < deadline) continue;
-    errno = got == LockTry::kHeld ? EAGAIN : error;
-    return -1;
+    if (got == LockTry::kBusy) return busy("");
+    // A file system that takes no record locks: no node can hold this one, and
+    // none may go on without it.
+    if (got == LockTry::kFailed)
+      return busy(lock_name + " cannot be locked: " + std::strerror(error));
+    // Held, but the holder before removed it meanwhile: the next one is made anew.
   }
+  return busy("");
 }
 
 void LetGoUpdateLock(int fd, const std::string& lock_path) {

@@ -80,8 +80,8 @@ DosError PageFirstDos::Commit(DosHandle handle) {
   return files_.Commit(handle);
 }
 
-// Showing first matters most here: the lock may wait for another node.
-DosResult<DosHandle> PageFirstDos::LockForUpdate(std::string_view name) {
+// Showing first matters most here: a change may wait for another node.
+LockAttempt PageFirstDos::LockForUpdate(std::string_view name) {
   show_page_();
   return files_.LockForUpdate(name);
 }

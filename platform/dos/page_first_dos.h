@@ -38,7 +38,7 @@ class PageFirstDos : public DosFiles, public DosDrives {
   DosError SetAttributes(std::string_view name, uint16_t attributes) override;
   DosResult<DosHandle> Duplicate(DosHandle handle) override;
   DosError Commit(DosHandle handle) override;
-  DosResult<DosHandle> LockForUpdate(std::string_view name) override;
+  LockAttempt LockForUpdate(std::string_view name) override;
 
   int CurrentDrive() override;
   DosError SelectDrive(int drive) override;

@@ -171,12 +171,12 @@ DosError FaultyFiles::Commit(DosHandle handle) {
   return inner_.Commit(handle);
 }
 
-DosResult<DosHandle> FaultyFiles::LockForUpdate(std::string_view name) {
+LockAttempt FaultyFiles::LockForUpdate(std::string_view name) {
   if (DosError error = Injected(FileCall::kLock, name); error != DosError::kNone) {
-    return {0, error};
+    return {.error = error};
   }
-  DosResult<DosHandle> locked = inner_.LockForUpdate(name);
-  if (locked.Ok()) handles_[locked.value] = Tracked{std::string(name), false, true};
+  LockAttempt locked = inner_.LockForUpdate(name);
+  if (locked.Held()) handles_[locked.handle] = Tracked{std::string(name), false, true};
   return locked;
 }
 

@@ -63,7 +63,7 @@ class FaultyFiles : public DosFiles {
   DosError SetAttributes(std::string_view name, uint16_t attributes) override;
   DosResult<DosHandle> Duplicate(DosHandle handle) override;
   DosError Commit(DosHandle handle) override;
-  DosResult<DosHandle> LockForUpdate(std::string_view name) override;
+  LockAttempt LockForUpdate(std::string_view name) override;
 
  private:
   struct Rule {

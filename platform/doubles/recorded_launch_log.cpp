@@ -10,8 +10,8 @@ void RecordedLaunchLog::Refused(std::string_view program, std::string_view reaso
   refusals_.push_back(std::string(program) + ": " + std::string(reason));
 }
 
-void RecordedLaunchLog::Event(std::string_view what) {
-  events_.emplace_back(what);
+void RecordedLaunchLog::RecordLockGivenUp(const LockWaitRecord& record) {
+  given_up_.push_back(record);
 }
 
 void RecordedLaunchLog::Note(std::string_view host_file, std::string_view text) {

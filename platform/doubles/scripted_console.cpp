@@ -57,6 +57,11 @@ bool ScriptedConsole::RaiseEventsAtFront() {
   return raised;
 }
 
+bool ScriptedConsole::KeyWaiting() {
+  RaiseEventsAtFront();
+  return !script_.empty() && script_.front().kind == Entry::Kind::kKey;
+}
+
 void ScriptedConsole::FlushKeys() {
   // Events come first, as they would arrive; the keys typed so far go.
   RaiseEventsAtFront();

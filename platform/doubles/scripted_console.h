@@ -49,6 +49,7 @@ class ScriptedConsole : public ConsoleHost {
 
   void Present(const VideoPage& page, const CursorState& cursor) override;
   std::optional<KeyStroke> WaitKey() override;
+  bool KeyWaiting() override;
   void FlushKeys() override;
   void Sleep(uint32_t pause_ms) override;
   bool ShowUserScreen() override;

@@ -4,7 +4,8 @@
 // Interface: dos_process.h (this file: load and execute), vector_exchange.h
 // (the terminal and signals handed to a child and taken back), shell_presence.h
 // (the notepad's question whether its shell runs), launch_log.h (what each
-// launch did, for PELMORIX_LOG).
+// launch did, and each change given up for another node's lock, for
+// PELMORIX_LOG).
 // Host adapters: host_process.h, host_vector_exchange.h, host_shell_presence.h,
 // host_foreground.h (the child's process group and the terminal's foreground),
 // host_launch_log.h, host_system_log.h (syslog for the launch log),

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -128,8 +130,9 @@ int OpenLogFile(const std::string& path) {
 
 }  // namespace
 
-HostLaunchLog::Identity HostLaunchLog::ThisProcess() {
+HostLaunchLog::Identity HostLaunchLog::ThisProcess(std::string program) {
   Identity identity;
+  identity.program = std::move(program);
   uid_t uid = geteuid();
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
@@ -147,17 +150,20 @@ HostLaunchLog::Identity HostLaunchLog::ThisProcess() {
   return identity;
 }
 
-std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting, NameEncoding names) {
+std::unique_ptr<HostLaunchLog> HostLaunchLog::FromSetting(const char* setting, NameEncoding names,
+                                                          std::string program) {
   if (setting == nullptr || *setting == '\0') return nullptr;
   if (kSystemLogSetting == setting) {
-    auto system_log = std::make_unique<HostSystemLog>();
-    auto log = std::make_unique<HostLaunchLog>(*system_log, ThisProcess(), std::move(names));
+    auto system_log = std::make_unique<HostSystemLog>(program);
+    auto log = std::make_unique<HostLaunchLog>(*system_log, ThisProcess(std::move(program)),
+                                               std::move(names));
     log->own_system_log_ = std::move(system_log);
     return log;
   }
   std::string path = FilePath(setting);
   if (path.empty()) return nullptr;
-  return std::make_unique<HostLaunchLog>(std::move(path), ThisProcess(), std::move(names));
+  return std::make_unique<HostLaunchLog>(std::move(path), ThisProcess(std::move(program)),
+                                         std::move(names));
 }
 
 std::string HostLaunchLog::Check(const char* setting) {
@@ -207,9 +213,16 @@ void HostLaunchLog::Note(std::string_view host_file, std::string_view text) {
   Write(SystemLog::Weight::kNotice, std::time(nullptr), Who() + about + Escaped(text, false));
 }
 
-void HostLaunchLog::Event(std::string_view what) {
+void HostLaunchLog::RecordLockGivenUp(const LockWaitRecord& record) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f s",
+                std::chrono::duration<double>(record.waited).count());
   Write(SystemLog::Weight::kNotice, std::time(nullptr),
-        Who() + Escaped(names_.ToHost(what), false));
+        Who() + Quoted(names_.ToHost(record.file)) + " in " + Quoted(CurrentDirectory()) +
+            ": change given up after " + seconds + " waiting for its lock (" +
+            (record.cause.empty() ? std::string("another node is changing it")
+                                  : Quoted(names_.ToHost(record.cause))) +
+            ")");
 }
 
 void HostLaunchLog::Write(SystemLog::Weight weight, std::time_t when, const std::string& line) {
@@ -217,7 +230,9 @@ void HostLaunchLog::Write(SystemLog::Weight weight, std::time_t when, const std:
     system_log_->Write(weight, line);
     return;
   }
-  std::string whole = Stamp(when) + " pelmorix[" + std::to_string(getpid()) + "]: " + line + "\n";
+  std::string whole = Stamp(when) + " " +
+                      (identity_.program.empty() ? "pelmorix" : identity_.program) + "[" +
+                      std::to_string(getpid()) + "]: " + line + "\n";
   int fd = OpenLogFile(path_);
   if (fd < 0) return;
   // One write, so that the lines of several shells sharing a log do not mix.

@@ -24,8 +24,8 @@ inline constexpr const char* kLaunchLogVariable = "PELMORIX_LOG";
 //
 // (each on one line): who ran the shell, on which terminal, as which node of the
 // board (Wcnodeid, "-" where it is not set), then what happened. Launches given
-// up before the start ("not run, no swap space") and other events have lines of
-// the same form. With PELMORIX_LOG=syslog the same lines from "user=" on go to
+// up before the start ("not run, no swap space") and changes given up in a lock
+// wait have lines of the same form. With PELMORIX_LOG=syslog the same lines from "user=" on go to
 // the system log, which adds the time and "pelmorix[812]" itself.
 //
 // The command tail is not written: parameters may hold passwords. Names are
@@ -44,10 +44,13 @@ class HostLaunchLog : public LaunchLog {
     std::string user;      // the user's login name (the user id where it has none)
     std::string terminal;  // the terminal of standard input, "/dev/pts/3"
     std::string node;      // the board's node number, from Wcnodeid; may be empty
+    // The program that writes the lines (empty: "pelmorix"); the notepad writes
+    // its lock waits to the shell's log as "scriblet".
+    std::string program;
   };
   // This process's: the effective user, the terminal of standard input, and
   // Wcnodeid (or WCNODEID, as DOS's SET writes it) from the environment.
-  static Identity ThisProcess();
+  static Identity ThisProcess(std::string program = "pelmorix");
 
   // The setting's word for the system log.
   static constexpr std::string_view kSystemLogSetting = "syslog";
@@ -56,7 +59,8 @@ class HostLaunchLog : public LaunchLog {
   // name is taken from the directory the program starts in, which later
   // launches change; "syslog" is the system log (./syslog is a file of that name).
   static std::unique_ptr<HostLaunchLog> FromSetting(const char* setting,
-                                                    NameEncoding names = NameEncoding::Unchanged());
+                                                    NameEncoding names = NameEncoding::Unchanged(),
+                                                    std::string program = "pelmorix");
   // Why the file the setting names cannot be written ("Permission denied"), or
   // empty when it can (or is not a file): asked once before the screen starts,
   // so that the operator learns it there. Creates nothing.
@@ -71,7 +75,12 @@ class HostLaunchLog : public LaunchLog {
 
   void Record(const LaunchRecord& record) override;
   void Refused(std::string_view program, std::string_view reason) override;
-  void Event(std::string_view what) override;
+  // A line of its own, for example
+  //   ... scriblet[815]: user=... node=2: "pelmorix.msg" in "/srv/bbs": change
+  //   given up after 12.400 s waiting for its lock (another node is changing it)
+  // with the cause, quoted, in place of the last words where the lock file could
+  // not be had.
+  void RecordLockGivenUp(const LockWaitRecord& record) override;
   // The file quoted, then the text, for example
   //   ... node=2: "/srv/bbs/SWAP.$$$": no swap file: the swap file is bob's,
   //   held by a running shell

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace pelmorix {
 
@@ -14,12 +16,17 @@ class SystemLog {
   virtual void Write(Weight weight, std::string_view line) = 0;
 };
 
-// syslog(3) as "pelmorix" with its process id, facility user; what ran is
-// information, what did not run or was given up a notice. The connection is
-// opened with the first line and never held from the child (close-on-exec).
+// syslog(3) as the program ("pelmorix", "scriblet") with its process id,
+// facility user; what ran is information, what did not run or was given up a
+// notice. The connection is opened with the first line and never held from the
+// child (close-on-exec).
 class HostSystemLog : public SystemLog {
  public:
+  explicit HostSystemLog(std::string program = "pelmorix") : program_(std::move(program)) {}
   void Write(Weight weight, std::string_view line) override;
+
+ private:
+  std::string program_;  // openlog keeps a pointer to it
 };
 
 }  // namespace pelmorix

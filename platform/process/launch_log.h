@@ -23,10 +23,20 @@ struct LaunchRecord {
   std::chrono::steady_clock::duration duration{};
 };
 
+// A change of a shared data file that the operator gave up while waiting for
+// its lock: nothing of it was written.
+struct LockWaitRecord {
+  std::string file;     // the data file, as the program names it, in the current directory
+  std::string cause{};  // why its lock could not be had; empty when another node held it
+  std::chrono::milliseconds waited{};
+};
+
 // Where load and execute notes every program it starts or fails to start, so
 // that a launch that ran nothing can be told apart from one that ran and ended;
-// and where the programs note what else the operator should learn afterwards.
-// Writing never fails the caller, and never waits on anything.
+// and where the programs note what else the operator should learn afterwards,
+// such as a change given up for another node's lock, so that a note or item that
+// is missing later can be explained. Writing never fails the caller, and never
+// waits on anything.
 class LaunchLog {
  public:
   virtual ~LaunchLog() = default;
@@ -34,13 +44,14 @@ class LaunchLog {
   // A launch given up before load and execute was asked: the program as given
   // (a DOS name) and why, in a few words ("no swap space").
   virtual void Refused(std::string_view program, std::string_view reason) = 0;
-  // Any other event, in a few words of its own ("lock wait for pelmorix.edt given
-  // up"; DOS names in code page 437): a line like a launch's, with the same time,
-  // user, terminal and node.
-  virtual void Event(std::string_view what) = 0;
+  // A change given up while it waited for another node's lock (the file a DOS
+  // name in code page 437): a line like a launch's, with the same time, user,
+  // terminal and node.
+  virtual void RecordLockGivenUp(const LockWaitRecord& record) = 0;
   // A line about a file named as the host names it: why a launch found no swap
-  // file, or why the shell ended when its image could not be brought back.
-  virtual void Note(std::string_view host_file, std::string_view text) = 0;
+  // file, or why the shell ended when its image could not be brought back. Logs
+  // that keep only launches leave it out.
+  virtual void Note(std::string_view /*host_file*/, std::string_view /*text*/) {}
 };
 
 }  // namespace pelmorix

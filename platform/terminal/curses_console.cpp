@@ -460,6 +460,11 @@ std::optional<KeyStroke> CursesConsole::WaitKey() {
   }
 }
 
+bool CursesConsole::KeyWaiting() {
+  Pump(0, keyboard_.Room(NowMs()));
+  return !keyboard_.Empty();
+}
+
 void CursesConsole::FlushKeys() {
   Pump(0, KeyboardBuffer::kMaxKeysAtOnce);
   keyboard_.Clear();

@@ -36,6 +36,8 @@ class ConsoleHost {
   virtual void Present(const VideoPage& page, const CursorState& cursor) = 0;
   // Waits for the next key typed; nullopt when woken by an event on the Runtime.
   virtual std::optional<KeyStroke> WaitKey() = 0;
+  // Whether a key is waiting in the buffer, without taking it.
+  virtual bool KeyWaiting() = 0;
   // Empties the keyboard buffer.
   virtual void FlushKeys() = 0;
   // Waits that long and only waits: keys typed meanwhile are not read, so that they

@@ -126,6 +126,11 @@ void TextScreen::PollEvents() {
   PollTermination();
 }
 
+bool TextScreen::KeyPressed() {
+  PollEvents();
+  return pending_scan_ >= 0 || host_.KeyWaiting();
+}
+
 void TextScreen::FlushKeyboard() {
   PollEvents();
   pending_scan_ = -1;

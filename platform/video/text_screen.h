@@ -60,6 +60,8 @@ class TextScreen {
 
   // Keyboard. An extended key gives 0 and leaves its scan code as the next byte.
   uint8_t ReadKeyboard();
+  // Whether a key is waiting, without taking it (a wait that Esc may end).
+  bool KeyPressed();
   // Drops the keys typed so far, the second byte of an extended key included.
   void FlushKeyboard();
   // Only waits: keys typed meanwhile stay for the next reader.

@@ -321,11 +321,15 @@ class LaunchLogTest(HostCase):
         tmux.wait_for(lambda s: "Makewild" not in s.all_text())
         tmux.keys("q")
         self.assertEqual(tmux.exit_code(), 0)
-        # On the main screen, where it was written before the page (wrapped at 80).
+        self.assertFalse(os.path.exists(os.path.dirname(log)))
+        # On the main screen, where it was written before the page (wrapped at 80);
+        # a child clears that screen for itself, so the shell quits before any.
+        tmux = self.start({"PELMORIX_LOG": log})
+        tmux.keys("q")
+        self.assertEqual(tmux.exit_code(), 0)
         said = "".join(tmux.capture().text(row) for row in (1, 2)).rstrip()
         self.assertEqual(said, f"pelmorix: cannot write the launch log {log}: "
                          "No such file or directory")
-        self.assertFalse(os.path.exists(os.path.dirname(log)))
 
     def test_syslog_gets_the_same_lines_through_the_system_log(self):
         # The system log is a socket of the test's own at /dev/log, in a mount

@@ -14,6 +14,7 @@
 #include "platform/memory/stack_heap.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 #include "shell/menu_file.h"
 #include "tests/shell/engine_rig.h"
@@ -58,8 +59,9 @@ struct FaultRig {
   Toolkit toolkit{screen, heap, runtime};
   MenuTable table;
   EditorSetting editor;
-  MenuFiles menu_files{files, runtime, toolkit, table, editor};
-  MessageFile notes{files, runtime, screen};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  MenuFiles menu_files{files, runtime, toolkit, table, editor, lock_wait};
+  MessageFile notes{files, runtime, screen, lock_wait};
   std::vector<std::string> lines;
   uint16_t free_pages_before = 0;
 };

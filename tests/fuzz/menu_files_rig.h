@@ -25,7 +25,8 @@ struct MenuFilesRig : ScreenRig {
   HostFiles files{drives, [] { return false; }};
   MenuTable table;
   EditorSetting editor;
-  MenuFiles menu_files{files, runtime, toolkit, table, editor};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  MenuFiles menu_files{files, runtime, toolkit, table, editor, lock_wait};
 };
 
 }  // namespace pelmorix

@@ -10,6 +10,7 @@
 #include "notepad/note_file.h"
 #include "platform/dos/host_drives.h"
 #include "platform/dos/host_files.h"
+#include "platform/doubles/counting_lock_wait.h"
 #include "platform/doubles/scripted_console.h"
 #include "platform/program/runtime.h"
 #include "platform/video/text_screen.h"
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextScreen screen(page, console, runtime);
   HostDrives drives("");
   HostFiles files(drives, [] { return false; });
-  MessageFile notes(files, runtime, screen);
+  CountingLockWait lock_wait;
+  MessageFile notes(files, runtime, screen, lock_wait);
   int read_code = ExitCodeOf([&] { notes.ReadNoteFile(); });
   if (read_code == 100) return 0;
   if (read_code != kWentOn) std::abort();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,7 +235,8 @@ TEST(MessageFile, DeleteWithYRemovesTheFileAnyOtherKeyCancels) {
 
 // A second notepad on the same directory, with its own file services.
 struct OtherNotepad {
-  explicit OtherNotepad(NotepadRig& rig) : messages(files, rig.runtime, rig.screen) {}
+  explicit OtherNotepad(NotepadRig& rig)
+      : messages(files, rig.runtime, rig.screen, rig.lock_wait) {}
   HostDrives drives{""};
   HostFiles files{drives, [] { return false; }};
   MessageFile messages;
@@ -295,6 +297,46 @@ TEST(MessageFile, ANoteForAFileThatFilledUpMeanwhileWritesNothing) {
   EXPECT_EQ(rig.File(), MessageFileOf(10));
   EXPECT_EQ(mine.NoteCount, 10);
   EXPECT_EQ(rig.page, before);
+}
+
+// Another node holds the file's lock for as long as the notepad waits: Esc on
+// the notice gives the note or the delete up, the message says so until a key,
+// nothing is written, and the menu goes on with the notes of the file.
+TEST(MessageFile, AChangeGivenUpInTheLockWaitWritesNothingAndSaysSo) {
+  struct Row {
+    const char* what;
+    std::function<void(NotepadRig&)> keys;
+    std::string message;
+    const char* menu;
+  } rows[] = {
+      {"a new note",
+       [](NotepadRig& rig) {
+         EnterNote(rig, "Lost", "never saved");
+         rig.console.Esc().Type("x");
+       },
+       "The note was not saved.", "menu on Enter"},
+      {"Delete",
+       [](NotepadRig& rig) {
+         rig.Keys({kDown, kDown, kDown, kEnter, {'Y'}});
+         rig.console.Esc().Type("x");
+       },
+       "The notes were not deleted.", "menu on Delete"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    NotepadRig rig;
+    rig.Write("pelmorix.msg", TwoNotes());
+    rig.files.FailAll(FileCall::kLock, DosError::kSharingViolation);
+    row.keys(rig);
+    EXPECT_EQ(rig.Run(), std::nullopt);
+    EXPECT_EQ(rig.File(), TwoNotes());
+    EXPECT_EQ(rig.notepad.Messages().NoteCount, 2);
+    const VideoPage& message = rig.Wait(rig.console.Snapshots().size() - 2);
+    EXPECT_NE(RowText(message, 19).find(row.message), std::string::npos) << RowText(message, 19);
+    EXPECT_NE(RowText(message, 20).find("Press any key"), std::string::npos);
+    EXPECT_EQ(Showing(rig.LastWait()), row.menu);
+    EXPECT_EQ(rig.dir.EntryCount(), 1);
+  }
 }
 
 TEST(MessageFile, AFailedEraseEmptiesTheTableAllTheSame) {

@@ -27,6 +27,7 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_page.h"
+#include "screen/lock_wait_notice.h"
 #include "screen/toolkit.h"
 #include "tests/support/exit_code_of.h"
 #include "tests/support/framed.h"
@@ -69,7 +70,8 @@ struct NotepadRig : ScreenRig {
   FaultyFiles files{host_files};
   VirtualClock clock;
   FakeShell shell;
-  Notepad notepad{toolkit, runtime, files, clock, shell};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  Notepad notepad{toolkit, runtime, files, clock, shell, lock_wait};
 
   // Keys: a character, or 0 and a scan code for an extended key.
   NotepadRig& Keys(std::initializer_list<KeyStroke> keys) {

@@ -88,7 +88,8 @@ struct ActionsRig : ScreenRig {
   MenuTable menu;
   EditorSetting editor;
   SavedDirectory saved_directory;
-  MenuFiles menu_files{files, runtime, toolkit, menu, editor};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  MenuFiles menu_files{files, runtime, toolkit, menu, editor, lock_wait};
   RecordingLauncher launcher{drives, toolkit};
   ShellServices services{launcher, menu,   editor,      menu_files, saved_directory,
                          files,    drives, environment, runtime};

@@ -348,5 +348,44 @@ TEST(EditMenuItem, AMissingRecordEndsTheProgramWithExitCodeOne) {
   EXPECT_EQ(RowText(rig.page, 14, 20, 32), "Exit Code = 1");
 }
 
+// Another node holds the lock of the file a change is for, for as long as the
+// shell waits: Esc on the notice gives the change up, the message says what was
+// not saved until a key, the file stays as it was, and the dialogue ends with
+// every window closed.
+TEST(ItemEditorLockWait, AChangeGivenUpWritesNothingAndSaysSo) {
+  constexpr int16_t kDefine = 3;
+  struct Row {
+    const char* what;
+    int16_t action;
+    const char* keys;
+    const char* file;
+    std::string message;
+  } rows[] = {
+      {"a new item", kAdd, "xC:\\four\rfour.exe\r\rFour\r", "pelmorix.dat",
+       "The item was not saved."},
+      {"a changed path", kEdit, "2\rY\rC:\\new\r", "pelmorix.dat", "The change was not saved."},
+      {"the editor", kDefine, "C:\\edit\redit.exe\r", "pelmorix.edt",
+       "The editor setting was not saved."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EditRig rig;
+    rig.dir.Write("pelmorix.edt", "C:\\old\r\nold.exe\r\n");
+    const std::string before = rig.dir.Read(row.file);
+    HostFiles other_node(rig.drives, nullptr);
+    LockAttempt held = other_node.LockForUpdate(row.file);
+    ASSERT_TRUE(held.Held());
+    rig.console.Type(row.keys).Esc().Type("x");
+    EXPECT_EQ(rig.Do([&] { rig.actions.EditorMenuAction(rig.shell, row.action); }), -1);
+    EXPECT_EQ(rig.console.KeysLeft(), 0u);
+    const VideoPage& message = rig.LastWait();
+    EXPECT_NE(RowText(message, 19).find(row.message), std::string::npos) << RowText(message, 19);
+    EXPECT_EQ(rig.dir.Read(row.file), before);
+    EXPECT_EQ(rig.toolkit.Windows().Count, 0);
+    EXPECT_EQ(rig.dir.Read("pelmorix.dat"), rig.original);
+    other_node.Close(held.handle);
+  }
+}
+
 }  // namespace
 }  // namespace pelmorix

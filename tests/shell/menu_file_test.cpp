@@ -55,7 +55,8 @@ struct MenuFileTest : ::testing::Test, ScreenRig {
   HostFiles files{drives, [] { return false; }};
   MenuTable table;
   EditorSetting editor;
-  MenuFiles menu_files{files, runtime, toolkit, table, editor};
+  LockWaitNotice lock_wait{toolkit, nullptr};
+  MenuFiles menu_files{files, runtime, toolkit, table, editor, lock_wait};
 
   void Append(int count) {
     for (int k = 1; k <= count; ++k) table.MenuItems[k] = Item(k);
@@ -240,7 +241,7 @@ TEST_F(MenuFileTest, NoEditorFileShowsTheNoticeAndEnds) {
 // A second node on the same directory: its own file services, table and editor.
 struct OtherNode {
   explicit OtherNode(MenuFileTest& test)
-      : menu_files{files, test.runtime, test.toolkit, table, editor} {}
+      : menu_files{files, test.runtime, test.toolkit, table, editor, test.lock_wait} {}
   HostDrives drives{""};
   HostFiles files{drives, [] { return false; }};
   MenuTable table;
@@ -269,8 +270,8 @@ TEST_F(MenuFileTest, AnAppendOrAFieldChangeKeepsWhatAnotherNodeWroteMeanwhile) {
   // Both change record 1: the other node its menu name, this one its path.
   auto set_name = [](MenuItem& item, std::string_view text) { item.MenuName.Assign(text); };
   auto set_path = [](MenuItem& item, std::string_view text) { item.Path.Assign(text); };
-  EXPECT_TRUE(other.menu_files.ChangeMenuItem(1, set_name, "Renamed"));
-  EXPECT_TRUE(menu_files.ChangeMenuItem(1, set_path, "D:\\NEW"));
+  EXPECT_EQ(other.menu_files.ChangeMenuItem(1, set_name, "Renamed"), ItemChange::kChanged);
+  EXPECT_EQ(menu_files.ChangeMenuItem(1, set_path, "D:\\NEW"), ItemChange::kChanged);
   OtherNode reader(*this);
   reader.menu_files.ReadMenuFile();
   ASSERT_EQ(reader.table.ItemCount, 4);
@@ -283,7 +284,7 @@ TEST_F(MenuFileTest, AnAppendOrAFieldChangeKeepsWhatAnotherNodeWroteMeanwhile) {
   // A record that the file no longer holds is not written.
   dir.Write("pelmorix.dat", MenuFileBytes(1, 0, 1));
   const std::string one_item = dir.Read("pelmorix.dat");
-  EXPECT_FALSE(menu_files.ChangeMenuItem(3, set_name, "Gone"));
+  EXPECT_EQ(menu_files.ChangeMenuItem(3, set_name, "Gone"), ItemChange::kRecordGone);
   EXPECT_EQ(dir.Read("pelmorix.dat"), one_item);
 }
 
@@ -339,7 +340,8 @@ TEST(MenuFileFullDiskTest, WritingOnAFullDiskStopsAndKeepsTheOldFile) {
     editor.EditorExe.Assign("NEW.EXE");
     for (int k = 1; k <= 10; ++k) table.MenuItems[k] = Item(k);
     table.ItemCount = 10;
-    MenuFiles menu_files{files, runtime, rig.toolkit, table, editor};
+    LockWaitNotice lock_wait{rig.toolkit, nullptr};
+    MenuFiles menu_files{files, runtime, rig.toolkit, table, editor, lock_wait};
     int code = ExitCodeOf([&] {
       if (editor_file) {
         menu_files.WriteEditorFile();

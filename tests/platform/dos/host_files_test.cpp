@@ -369,12 +369,12 @@ TEST_F(HostFilesTest, TemporariesOfADeadRewriteGoOnlyOnceTheUpdateLockIsHeld) {
   EXPECT_TRUE(tmp_.Exists(old_style));
   ASSERT_EQ(files_.Close(h), DosError::kNone);
 
-  DosResult<DosHandle> lock = files_.LockForUpdate("PELMORIX.MSG");
-  ASSERT_TRUE(lock.Ok());
+  LockAttempt lock = files_.LockForUpdate("PELMORIX.MSG");
+  ASSERT_TRUE(lock.Held());
   EXPECT_FALSE(tmp_.Exists(left));
   EXPECT_FALSE(tmp_.Exists(old_style));
   EXPECT_TRUE(tmp_.Exists(".pelmorix.msg.lock"));
-  ASSERT_EQ(files_.Close(lock.value), DosError::kNone);
+  ASSERT_EQ(files_.Close(lock.handle), DosError::kNone);
   EXPECT_EQ(tmp_.EntryCount(), 1);
 }
 
@@ -407,26 +407,22 @@ TEST_F(HostFilesTest, TemporaryNamesAreUnpredictableAndHaveTheFinalModeFromTheSt
   }
 }
 
-// Two nodes are two opens, here two HostFiles of one process: the second waits
-// for the first to let go, then goes on at once.
-TEST_F(HostFilesTest, TheUpdateLockKeepsAnotherNodeWaitingUntilItIsLetGo) {
+// Two nodes are two opens, here two HostFiles of one process: while the first
+// holds the lock the second's try is busy at once, with no cause (a node holds
+// it), and the first try after the let-go has it.
+TEST_F(HostFilesTest, AnUpdateLockAnotherNodeHoldsIsBusyUntilItIsLetGo) {
   tmp_.Write("pelmorix.dat", "items");
   HostFiles other(drives_, nullptr);
-  DosHandle held = files_.LockForUpdate("pelmorix.dat").value;
-  std::atomic<bool> other_holds = false;
-  std::chrono::steady_clock::time_point let_go;
-  std::thread waiter([&] {
-    DosResult<DosHandle> second = other.LockForUpdate("PELMORIX.DAT");
-    other_holds = second.Ok();
-    EXPECT_LT(std::chrono::steady_clock::now() - let_go, std::chrono::milliseconds(500));
-    other.Close(second.value);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(other_holds);
-  let_go = std::chrono::steady_clock::now();
-  files_.Close(held);
-  waiter.join();
-  EXPECT_TRUE(other_holds);
+  LockAttempt held = files_.LockForUpdate("pelmorix.dat");
+  ASSERT_TRUE(held.Held());
+  LockAttempt busy = other.LockForUpdate("PELMORIX.DAT");
+  EXPECT_EQ(busy.error, DosError::kSharingViolation);
+  EXPECT_EQ(busy.cause, "");
+  EXPECT_EQ(other.OpenCount(), 0);
+  files_.Close(held.handle);
+  LockAttempt second = other.LockForUpdate("PELMORIX.DAT");
+  ASSERT_TRUE(second.Held());
+  other.Close(second.handle);
   EXPECT_EQ(tmp_.EntryCount(), 1);
 }
 
@@ -453,46 +449,60 @@ TEST_F(HostFilesTest, AnUpdateLockDiesWithItsProcess) {
   kill(holder, SIGKILL);
   auto killed = std::chrono::steady_clock::now();
   waitpid(holder, nullptr, 0);
-  DosResult<DosHandle> lock = files_.LockForUpdate("pelmorix.msg");
-  EXPECT_TRUE(lock.Ok());
+  LockAttempt lock = files_.LockForUpdate("pelmorix.msg");
+  EXPECT_TRUE(lock.Held());
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(1));
-  files_.Close(lock.value);
+  files_.Close(lock.handle);
   EXPECT_EQ(tmp_.EntryCount(), 1);
 }
 
-// Something else planted under the lock file's name neither hangs nor blocks a
-// rewrite: the lock is then no lock, as where no lock file can be made at all.
-TEST_F(HostFilesTest, ALockFileNameTakenByAnythingButAPlainFileLocksNothing) {
+// Something else planted under the lock file's name is never taken for no lock:
+// the try is busy, without hanging, with the cause for the notice, and nothing
+// is written through it, however often it is tried.
+TEST_F(HostFilesTest, ALockFileNameTakenByAnythingButAPlainFileIsBusyWithItsCause) {
   struct Row {
     const char* what;
     std::function<void(const std::string&)> plant;
+    std::string cause;
   } rows[] = {
-      {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); }},
-      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
+      {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); },
+       ".pelmorix.msg.lock is a directory, not a file"},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); },
+       ".pelmorix.msg.lock is a FIFO, not a file"},
       {"a link to a file",
        [this](const std::string& path) {
          tmp_.Write("elsewhere", "precious");
          EXPECT_EQ(symlink((tmp_ / "elsewhere").c_str(), path.c_str()), 0);
-       }},
+       },
+       ".pelmorix.msg.lock is a symbolic link, not a file"},
+      {"a link to nothing",
+       [this](const std::string& path) {
+         EXPECT_EQ(symlink((tmp_ / "nowhere").c_str(), path.c_str()), 0);
+       },
+       ".pelmorix.msg.lock is a symbolic link, not a file"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     tmp_.Write("pelmorix.msg", "old");
     const std::string lock_file = tmp_ / ".pelmorix.msg.lock";
     row.plant(lock_file);
-    DosResult<DosHandle> lock = files_.LockForUpdate("pelmorix.msg");
-    ASSERT_TRUE(lock.Ok());
-    DosHandle h = files_.Create("pelmorix.msg", 0, CreateMode::kReplaceWhenClosed).value;
-    files_.Write(h, Bytes("new"));
-    EXPECT_EQ(files_.Close(h), DosError::kNone);
-    EXPECT_EQ(files_.Close(lock.value), DosError::kNone);
-    EXPECT_EQ(tmp_.Read("pelmorix.msg"), "new");
-    EXPECT_TRUE(tmp_.Exists(".pelmorix.msg.lock"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      LockAttempt lock = files_.LockForUpdate("pelmorix.msg");
+      EXPECT_EQ(lock.error, DosError::kSharingViolation);
+      EXPECT_EQ(lock.cause, row.cause);
+    }
+    EXPECT_EQ(files_.OpenCount(), 0);
+    EXPECT_EQ(tmp_.Read("pelmorix.msg"), "old");
     if (tmp_.Exists("elsewhere")) {
       EXPECT_EQ(tmp_.Read("elsewhere"), "precious");
     }
+    EXPECT_FALSE(tmp_.Exists("nowhere"));
     std::filesystem::remove_all(lock_file);
     std::filesystem::remove(tmp_ / "elsewhere");
+    // Once the name is free again the lock is had as ever.
+    LockAttempt freed = files_.LockForUpdate("pelmorix.msg");
+    ASSERT_TRUE(freed.Held());
+    files_.Close(freed.handle);
   }
   EXPECT_EQ(tmp_.EntryCount(), 1);
 }

@@ -50,7 +50,7 @@ TEST(PageFirstDos, WhatWasWrittenIsShownBeforeEachFileOrDirectoryCall) {
       {"rename", [&] { dos.Rename("notes.dat", "old.dat"); }},
       {"attributes", [&] { dos.SetAttributes("old.dat", 0); }},
       {"delete", [&] { dos.Delete("old.dat"); }},
-      {"lock", [&] { dos.Close(dos.LockForUpdate("notes.dat").value); }},
+      {"lock", [&] { dos.Close(dos.LockForUpdate("notes.dat").handle); }},
       {"change directory", [&] { dos.ChangeDirectory("sub"); }},
       {"select drive", [&] { dos.SelectDrive(kDriveC); }},
       {"free space", [&] { dos.FreeSpace(0); }},

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,14 +135,14 @@ TEST_F(SharedDirectoryTest, AnUpdateLockExcludesANodeOfAnotherUserOfTheGroup) {
   pid_t alice = AsNode(kAlice, [&] {
     HostDrives drives("D=" + tmp_.Path());
     HostFiles files(drives, nullptr);
-    DosResult<DosHandle> lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    LockAttempt lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
     struct stat info {};
     bool shared = stat(lock_file.c_str(), &info) == 0 && (info.st_mode & 07777) == 0664;
     (void)!write(ready[1], "x", 1);
     char byte;
     (void)!read(let_go[0], &byte, 1);
-    files.Close(lock.value);
-    return lock.Ok() && shared ? 0 : 1;
+    files.Close(lock.handle);
+    return lock.Held() && shared ? 0 : 1;
   });
   char byte;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
@@ -150,11 +151,16 @@ TEST_F(SharedDirectoryTest, AnUpdateLockExcludesANodeOfAnotherUserOfTheGroup) {
     HostDrives drives("D=" + tmp_.Path());
     HostFiles files(drives, nullptr);
     auto asked = std::chrono::steady_clock::now();
-    DosResult<DosHandle> lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    // Tried again while it is busy with no cause: held by alice's node.
+    LockAttempt lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    while (lock.error == DosError::kSharingViolation && lock.cause.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    }
     bool waited = std::chrono::steady_clock::now() - asked >= kHeld - std::chrono::milliseconds(50);
     bool locks = access(lock_file.c_str(), F_OK) == 0;
-    files.Close(lock.value);
-    return lock.Ok() && waited && locks ? 0 : 1;
+    files.Close(lock.handle);
+    return lock.Held() && waited && locks ? 0 : 1;
   });
   std::this_thread::sleep_for(kHeld);
   ASSERT_EQ(write(let_go[1], "x", 1), 1);
@@ -165,16 +171,37 @@ TEST_F(SharedDirectoryTest, AnUpdateLockExcludesANodeOfAnotherUserOfTheGroup) {
 }
 
 // A lock file that this user may not open (left narrower by an older run) is
-// taken as held by another: waited for, never passed over as no lock at all.
-TEST_F(SharedDirectoryTest, ALockFileTheUserMayNotOpenIsBusyNotMissing) {
+// taken as held by another, with its mode and owner for the notice: never passed
+// over as no lock at all. Only where this user can make no file beside the data
+// file is there no lock, and then the rewrite is refused too.
+TEST_F(SharedDirectoryTest, ALockFileTheUserMayNotOpenIsBusyAndOnlyAClosedDirectoryHasNoLock) {
   MakeFile("group/pelmorix.msg", "notes", kAlice, kNodes, 0664);
   MakeFile("group/.pelmorix.msg.lock", "", kAlice, kNodes, 0644);
+  struct passwd* alice = getpwuid(kAlice);
+  const std::string owner = alice != nullptr ? alice->pw_name : std::to_string(kAlice);
+  const std::string cause = ".pelmorix.msg.lock cannot be opened: mode 0644, owner " + owner;
   pid_t bob = AsNode(kBob, [&] {
-    std::string lock_path;
-    int fd = HoldUpdateLock(tmp_ / "group/pelmorix.msg", std::chrono::milliseconds(50), lock_path);
-    return fd == -1 && errno == EAGAIN ? 0 : 1;
+    UpdateLockHold hold = HoldUpdateLock(tmp_ / "group/pelmorix.msg");
+    return hold.outcome == UpdateLockHold::Outcome::kBusy && hold.cause == cause ? 0 : 1;
+  });
+  EXPECT_EQ(ExitStatus(bob), 0) << "bob did not see alice's lock file as busy, " << cause;
+
+  // A directory the group may only read: bob's try has no lock, and his rewrite
+  // fails as it must.
+  ASSERT_EQ(unlink((tmp_ / "group/.pelmorix.msg.lock").c_str()), 0);
+  ASSERT_EQ(chmod((tmp_ / "group").c_str(), 02750), 0);
+  bob = AsNode(kBob, [&] {
+    HostDrives drives("D=" + tmp_.Path());
+    HostFiles files(drives, nullptr);
+    LockAttempt lock = files.LockForUpdate("d:\\group\\pelmorix.msg");
+    DosResult<DosHandle> made =
+        files.Create("d:\\group\\pelmorix.msg", 0, CreateMode::kReplaceWhenClosed);
+    files.Close(lock.handle);
+    return lock.Held() && made.error == DosError::kAccessDenied ? 0 : 1;
   });
   EXPECT_EQ(ExitStatus(bob), 0);
+  EXPECT_EQ(tmp_.Read("group/pelmorix.msg"), "notes");
+  EXPECT_EQ(tmp_.EntryCount("group"), 1);
 }
 
 TEST_F(SharedDirectoryTest, LinksAreFollowedOnlyWhereTheirOwnerIsTrustedForTheUse) {

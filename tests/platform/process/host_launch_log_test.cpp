@@ -124,6 +124,37 @@ TEST(LaunchLog, ANoteNamesItsFileAndCannotBreakTheLine) {
   EXPECT_EQ(rest(lines[2]), "\"/srv/a\\x22b\": line\\x0Abreak");
 }
 
+// A change given up for another node's lock: the writer, the file in the
+// current directory, how long it waited and why, each on a line of its own,
+// appended beside the launches.
+TEST(LaunchLog, ALockWaitGivenUpSaysWhichFileAndWhy) {
+  LogRig rig;
+  HostLaunchLog log(
+      rig.dir / "launch.log",
+      {.user = "sysop", .terminal = "/dev/pts/7", .node = "2", .program = "scriblet"});
+  const std::string stamp = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} scriblet\[)" +
+                            std::to_string(getpid()) +
+                            R"(\]: user=sysop terminal=/dev/pts/7 node=2: "pelmorix.msg" in ")" +
+                            rig.dir.Path() + R"(": change given up after )";
+  struct Row {
+    LockWaitRecord record;
+    std::string rest;
+  } rows[] = {
+      {{.file = "pelmorix.msg", .waited = std::chrono::milliseconds(12400)},
+       R"(12\.400 s waiting for its lock \(another node is changing it\)$)"},
+      {{.file = "pelmorix.msg",
+        .cause = ".pelmorix.msg.lock is a directory, not a file",
+        .waited = std::chrono::milliseconds(1020)},
+       R"(1\.020 s waiting for its lock \("\.pelmorix\.msg\.lock is a directory, not a file"\)$)"},
+  };
+  for (const Row& row : rows) log.RecordLockGivenUp(row.record);
+  std::vector<std::string> lines = Lines(rig.dir.Read("launch.log"));
+  ASSERT_EQ(lines.size(), std::size(rows));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_search(lines[i], std::regex(stamp + rows[i].rest))) << lines[i];
+  }
+}
+
 TEST(LaunchLog, SettingAndAFileThatIsNoPlainFile) {
   LogRig rig;
   EXPECT_EQ(HostLaunchLog::FromSetting(nullptr), nullptr);
@@ -160,7 +191,7 @@ struct RecordedSystemLog : SystemLog {
   }
 };
 
-TEST(LaunchLog, RefusalsAndEventsHaveLinesOfTheirOwnToAFileOrTheSystemLog) {
+TEST(LaunchLog, RefusalsAndChangesGivenUpHaveLinesOfTheirOwnToAFileOrTheSystemLog) {
   LogRig rig;
   rig.Program("true", "#!/bin/sh\n", 0755);
   const HostLaunchLog::Identity who{.user = "sysop", .terminal = "/dev/pts/7", .node = "4 b\"\n"};
@@ -173,12 +204,13 @@ TEST(LaunchLog, RefusalsAndEventsHaveLinesOfTheirOwnToAFileOrTheSystemLog) {
   const std::string lead = "user=sysop terminal=/dev/pts/7 node=4\\x20b\\x22\\x0A: ";
   const std::string expected[] = {
       lead + "\"caf\xC3\xA9.exe\" in \"" + rig.dir.Path() + "\": not run, no swap space",
-      lead + "lock wait for \xC3\xA9t\xC3\xA9.dat given up\\x0A",
+      lead + "\"\xC3\xA9t\xC3\xA9.dat\" in \"" + rig.dir.Path() +
+          "\": change given up after 12.400 s waiting for its lock (another node is changing it)",
       lead + "\"TRUE\" found \"./true\" in \"\": ran, exit code 0, ",
   };
   for (HostLaunchLog* log : {&file, &to_system}) {
     log->Refused("caf\x82.exe", "no swap space");
-    log->Event("lock wait for \x82t\x82.dat given up\n");
+    log->RecordLockGivenUp({.file = "\x82t\x82.dat", .waited = std::chrono::milliseconds(12400)});
     HostDrives drives("");
     HostProcess process(rig.environment, drives, nullptr);
     ASSERT_EQ(process.Execute("TRUE", ""), DosError::kNone);

@@ -16,6 +16,7 @@ class RecordingConsole : public ConsoleHost {
  public:
   void Present(const VideoPage&, const CursorState&) override {}
   std::optional<KeyStroke> WaitKey() override { return std::nullopt; }
+  bool KeyWaiting() override { return false; }
   void FlushKeys() override {}
   void Sleep(uint32_t) override {}
   void ReleaseTerminal() override { events.push_back(std::string("release, SIGINT ") + Sigint()); }
