@@ -10,15 +10,21 @@
 # shell is pelmorix, and as one whose sshd forces the example node script: both
 # land in Pelmorix, and "ssh host ls" runs nothing for either. Then the node kit,
 # copied out of the examples, starts two nodes in one directory in tmux; and a
-# purge leaves the system as it was before the install, /etc/shells too.
-# Everything started is stopped and the mounts undone on the way out; the root
-# stays for a second run (rm -rf it afterwards).
+# purge leaves the system as it was before the install, /etc/shells too. Each
+# stage's time is printed after it. Everything started is stopped and the mounts
+# undone on the way out; the root stays for a second run (rm -rf it afterwards).
 set -euo pipefail
 deb=$(realpath "$1") root=$2 port=${3:-2222}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
-say() { echo "== $*"; }
+# Each stage's time, told as the next one begins.
+stage='' stage_start=$SECONDS
+say() {
+  [ -z "$stage" ] || echo "   ($((SECONDS - stage_start)) s)"
+  stage=$1 stage_start=$SECONDS
+  echo "== $1"
+}
 [ "$(id -u)" -eq 0 ] || fail "run it as root"
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
@@ -103,7 +109,8 @@ for user in sysop node; do
 done
 # The forced node script: the example's, copied where the Match block names it.
 install -m 755 "$root/usr/share/doc/pelmorix/examples/node-start.sh" "$root/usr/local/bin/node-start.sh"
-mkdir -p "$root/srv/bbs"
+# The board's directory is the node account's, which writes its launch log there.
+install -d -o "$(in_root id -u node)" "$root/srv/bbs"
 sed 's/^Match User sysop$/Match User node/' "$root/usr/share/doc/pelmorix/examples/sshd-menu-account.conf" \
   >"$root/etc/ssh/sshd_config.d/pelmorix.conf"
 mkdir -p "$root/run/sshd"
@@ -145,9 +152,10 @@ done
 tmux -L pelmorix-check kill-server 2>/dev/null || true
 
 say "the node kit: two nodes in one directory"
+# A fresh copy: cp -r into the kit of an earlier run would nest this one in it.
 # shellcheck disable=SC2016  # expanded by sysop's shell
 in_root su - sysop -s /bin/sh -c '
-  cp -r /usr/share/doc/pelmorix/examples ~/kit &&
+  rm -rf ~/kit && cp -r /usr/share/doc/pelmorix/examples ~/kit &&
   BBS_DIR=$HOME/kit/demo PELMORIX_DRIVES="D=$HOME/kit/demo" ~/kit/tmux-nodes.sh 2'
 for node in 1 2; do
   for _ in $(seq 100); do
@@ -182,3 +190,4 @@ files_after=$(cd "$root" && find . -xdev \( -path ./var/lib/dpkg -o -path ./var/
 [ -z "$(ls "$root"/var/lib/dpkg/info/pelmorix.* 2>/dev/null)" ] || fail "dpkg still lists pelmorix"
 echo "purged: nothing of the package left, /etc/shells as before"
 say "all checks passed"
+echo "the whole check: $SECONDS s"
