@@ -99,7 +99,7 @@ say "the package installed with apt"
 cp "$deb" "$root/tmp/"
 start=$SECONDS
 DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >/dev/null
-echo "apt install: $((SECONDS - start)) s, $(du -k "$deb" | cut -f1) KiB package, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+echo "apt install: $((SECONDS - start)) s, $(($(stat -c %s "$deb") / 1024)) KiB package ($(stat -c %s "$deb") bytes), Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 grep -qx /usr/bin/pelmorix "$root/etc/shells" || fail "/etc/shells does not list the shell"
 in_root pelmorix --version
 in_root scriblet --version
