@@ -52,11 +52,15 @@ shells_in_root() {
 mounted=()
 cleanup() {
   [ -f "$root/run/sshd.pid" ] && kill "$(cat "$root/run/sshd.pid")" 2>/dev/null
+  "${host_tmux[@]}" kill-server 2>/dev/null || true
   in_root su - sysop -s /bin/sh -c 'tmux kill-server' >/dev/null 2>&1 || true
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
   rm -rf "$scratch"
 }
 scratch=$(mktemp -d)
+# The host's tmux of the ssh logins, its socket in the scratch directory: tmux
+# leaves a socket of its own directory behind when its server ends.
+host_tmux=(tmux -S "$scratch/tmux")
 trap cleanup EXIT
 for fs in proc dev dev/pts; do
   mkdir -p "$root/$fs"
@@ -140,20 +144,20 @@ for user in sysop node; do
   [ ! -e "$root/home/$user/copied" ] || fail "scp to $user@host made a file"
   echo "scp to $user@host: refused"
   session=login-$user
-  tmux -L pelmorix-check new-session -d -s "$session" -x 80 -y 25 \
+  "${host_tmux[@]}" new-session -d -s "$session" -x 80 -y 25 \
     "${ssh_to[@]}" -t "$user@127.0.0.1"
   for _ in $(seq 100); do
-    tmux -L pelmorix-check capture-pane -p -t "$session" | grep -q "Wc-Utils" && break
+    "${host_tmux[@]}" capture-pane -p -t "$session" | grep -q "Wc-Utils" && break
     sleep 0.2
   done
-  screen=$(tmux -L pelmorix-check capture-pane -p -t "$session")
+  screen=$("${host_tmux[@]}" capture-pane -p -t "$session")
   grep -q "Wc-Utils" <<<"$screen" || fail "ssh $user@host did not reach the menu: $screen"
   echo "ssh $user@host: $(sed -n 1p <<<"$screen" | tr -s ' ')"
-  tmux -L pelmorix-check send-keys -t "$session" q
+  "${host_tmux[@]}" send-keys -t "$session" q
   sleep 1
 done
 [ -z "$(shells_in_root)" ] || fail "a shell of the logins is still running"
-tmux -L pelmorix-check kill-server 2>/dev/null || true
+"${host_tmux[@]}" kill-server 2>/dev/null || true
 
 say "the node kit: two nodes in one directory"
 # A fresh copy: cp -r into the kit of an earlier run would nest this one in it.
