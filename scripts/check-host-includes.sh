@@ -3,7 +3,8 @@
 # emulated EMS, which map host memory) may include system headers; the programs
 # and the plain logic reach the host through platform/ alone, and include no
 # header in angle brackets but the C++ standard library's. Tests are free to use
-# the host directly.
+# the host directly. One exception: the engine's image digest is libxxhash's, a
+# plain function over memory that touches nothing of the host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,7 @@ while IFS=: read -r file line header; do
 done < <(grep -rEn --include='*.cpp' --include='*.h' \
            '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]+>' platform screen shell notepad |
          grep -vE '^platform/[a-z]+/(host_|curses_)|^platform/memory/(arena|emulated_ems)\.' |
+         grep -vE '^shell/engine/image_digest\.cpp:[0-9]+:.*<(xxhash|xxh_x86dispatch)\.h>' |
          sed -E 's/^([^:]+):([0-9]+):.*<([^>]+)>.*/\1:\2:\3/')
 if [ ${#found[@]} -gt 0 ]; then
   echo "system headers outside the host adapters:" >&2

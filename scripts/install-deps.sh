@@ -6,7 +6,7 @@
 set -euo pipefail
 
 # Building and running: the programs, their manual pages, the demo and the package.
-run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev python3)
+run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev libxxhash-dev python3)
 # The test command's tools besides: test libraries, the terminals the end-to-end
 # tests run in, the fuzzers' compiler, the package's checker, and the format, tidy
 # and shell checks.

@@ -66,11 +66,25 @@ void RunShell(ProgramServices& services) {
   std::unique_ptr<EmulatedEms> ems = EmsFromSetting(std::getenv("PELMORIX_EMS"));
   HostDrives drives(HostDrives::MappingFromEnvironment(), services.names);
   HostFiles files(drives, [&ems] { return ems != nullptr; });
-  // A fault's handler removes the swap file, as the exit handlers would.
-  files.WatchPrivateFiles(
-      [&signals = services.signals](const char* host_path) { signals.SetFileToRemove(host_path); });
   std::unique_ptr<HostLaunchLog> launch_log =
       HostLaunchLog::FromSetting(std::getenv(kLaunchLogVariable), services.names);
+  // A fault's handler removes the swap file, as the exit handlers would. Its name
+  // is kept here, outside the image, for the log of an image lost in it.
+  std::string swap_file;
+  files.WatchPrivateFiles([&signals = services.signals, &swap_file](const char* host_path) {
+    signals.SetFileToRemove(host_path);
+    swap_file = host_path != nullptr ? host_path : "";
+  });
+  if (launch_log) {
+    files.WatchRefusals([&launch_log](const std::string& host_path, const std::string& why) {
+      launch_log->Note(host_path, "no swap file: " + why);
+    });
+    // Everything the log needs lives on the host's stack and heap, not in the image.
+    runtime.WatchTerminate([&launch_log, &swap_file](int exit_code, std::string_view why) {
+      launch_log->Note(swap_file, "the shell ended, exit code " + std::to_string(exit_code) + ": " +
+                                      std::string(why));
+    });
+  }
   std::optional<HostDosRunner> dos_runner =
       HostDosRunner::FromSetting(std::getenv(kDosRunnerVariable));
   HostProcess process(environment, drives, &services.signals, launch_log.get(),

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/dos/host_errno.h"
+#include "platform/dos/host_leftover.h"
 #include "platform/dos/host_locks.h"
 #include "platform/dos/host_path_safety.h"
 #include "platform/dos/host_paths.h"
@@ -56,6 +57,22 @@ DosError HoldPrivate(const std::string& path, int fd) {
   if (locked == LockTry::kFailed) return DosErrorFromErrno(errno, HostCall::kCreate);
   if (locked == LockTry::kBusy || !NamesOpenFile(path, fd)) return DosError::kSharingViolation;
   return DosError::kNone;
+}
+
+// Gives a rewrite's new file the owner and group of the file it replaces: both
+// where this user may (root), else the group alone, which a user may give a file
+// of his own when he is in that group. False when the group could not be kept
+// and mattered: when it gave its members more than everyone else has, which the
+// new file of another group would take from them. The file is made by this user,
+// with his group or the directory's (setgid).
+bool KeepOwnerAndGroup(int fd, const struct stat& old) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) return false;
+  if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return true;
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
+  if (made.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
+  const mode_t group_only = (old.st_mode >> 3) & ~old.st_mode & 07;
+  return group_only == 0;
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -224,10 +241,17 @@ DosResult<HostFiles::OpenFile> HostFiles::CreateReplacement(const std::string& p
   int fd = CreateUnpredictable(target, mode, temporary);
   if (fd < 0) return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
   ClearNonBlocking(fd);
-  // The new file takes the place of the old one with its owner where allowed.
+  // The new file takes the old one's place with its group and mode, so that every
+  // user who could write the old file can write the new one, and with its owner
+  // where this user may give it away (root). A user who is not in the old file's
+  // group cannot give the new one that group: where the group could do more with
+  // the file than others, his save would shut it out, so it is refused before
+  // anything is replaced.
   if (exists) {
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-      (void)!fchown(fd, old.st_uid, old.st_gid);
+    if (!KeepOwnerAndGroup(fd, old)) {
+      close(fd);
+      unlink(temporary.c_str());
+      return {{}, DosError::kAccessDenied};
     }
     fchmod(fd, mode);
   }
@@ -244,6 +268,17 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
   // and the checks below refuse anything but a plain file of our own with no
   // second name, before it is truncated.
   int fd = open(path.c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0600);
+  // Another user's file, which this user cannot open, is a leftover where nobody
+  // holds it: removed where the directory allows, and made anew.
+  if (fd < 0 && errno == EACCES) {
+    LeftoverTakeOver leftover = TakeOverLeftover(path);
+    if (leftover.removed) {
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kDataOpenFlags, 0600);
+    } else {
+      NoteRefusal(path, leftover.why);
+      errno = EACCES;
+    }
+  }
   if (fd < 0) {
     if (errno == ELOOP) return {{}, DosError::kAccessDenied};
     return {{}, DosErrorFromErrno(errno, HostCall::kCreate)};
@@ -269,6 +304,10 @@ DosResult<HostFiles::OpenFile> HostFiles::CreatePrivate(const std::string& path)
     private_watcher_(path.c_str());
   }
   return {OpenFile{fd, OpenAccess::kReadWrite, {}, {}}, DosError::kNone};
+}
+
+void HostFiles::NoteRefusal(const std::string& path, const std::string& why) {
+  if (refusal_watcher_ && !why.empty()) refusal_watcher_(path, why);
 }
 
 void HostFiles::RemoveStaleTemporaries(const std::string& target) {

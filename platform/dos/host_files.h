@@ -40,7 +40,8 @@ inline constexpr DosHandle kFirstFileHandle = 5;
 //   holds that lock while its temporary exists.
 // - The swap file (kPrivate) is locked while its handle is open; one that another
 //   process holds cannot be created (error 32) nor deleted (error 32), as under
-//   SHARE. One that nobody holds (left by a process that was killed) is taken over.
+//   SHARE. One that nobody holds (left by a process that was killed) is taken over:
+//   another user's where the directory lets this user remove it (TakeOverLeftover).
 // - Locks are fcntl record locks: a network file system honours them, and they go
 //   with a process that dies.
 // - Only plain files open or are rewritten: a FIFO, a device or a socket of a data
@@ -94,6 +95,10 @@ class HostFiles : public DosFiles {
   // is deleted, so that a fault's handler can remove it.
   using PrivateFileWatcher = std::function<void(const char* host_path)>;
   void WatchPrivateFiles(PrivateFileWatcher watcher) { private_watcher_ = std::move(watcher); }
+  // Told why another user's private file could not be taken over (held by a
+  // running shell, a sticky directory), for the launch log.
+  using RefusalWatcher = std::function<void(const std::string& host_path, const std::string& why)>;
+  void WatchRefusals(RefusalWatcher watcher) { refusal_watcher_ = std::move(watcher); }
 
  private:
   // The file position. Only plain files open, so it is kept here and every
@@ -125,6 +130,7 @@ class HostFiles : public DosFiles {
   DosResult<OpenFile> CreateInPlace(const std::string& host_path, uint16_t attributes);
   DosResult<OpenFile> CreateReplacement(const std::string& host_path, uint16_t attributes);
   DosResult<OpenFile> CreatePrivate(const std::string& host_path);
+  void NoteRefusal(const std::string& host_path, const std::string& why);
   // Temporaries of rewrites that ended before their close (a killed process),
   // removed while the update lock is held, when no other rewrite can be running.
   void RemoveStaleTemporaries(const std::string& target);
@@ -134,6 +140,7 @@ class HostFiles : public DosFiles {
   DevicePresent ems_present_;
   std::vector<std::optional<OpenFile>> handles_;
   PrivateFileWatcher private_watcher_;
+  RefusalWatcher refusal_watcher_;
   std::string watched_private_;
 };
 

@@ -14,4 +14,8 @@ void RecordedLaunchLog::RecordLockGivenUp(const LockWaitRecord& record) {
   given_up_.push_back(record);
 }
 
+void RecordedLaunchLog::Note(std::string_view host_file, std::string_view text) {
+  notes_.push_back(std::string(host_file) + ": " + std::string(text));
+}
+
 }  // namespace pelmorix

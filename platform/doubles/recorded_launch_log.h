@@ -15,15 +15,19 @@ class RecordedLaunchLog : public LaunchLog {
   // "CHILD.EXE: no swap space"
   void Refused(std::string_view program, std::string_view reason) override;
   void RecordLockGivenUp(const LockWaitRecord& record) override;
+  // "/dir/SWAP.$$$: no swap file: ..."
+  void Note(std::string_view host_file, std::string_view text) override;
 
   const std::vector<LaunchRecord>& Records() const { return records_; }
   const std::vector<std::string>& Refusals() const { return refusals_; }
   const std::vector<LockWaitRecord>& GivenUp() const { return given_up_; }
+  const std::vector<std::string>& Notes() const { return notes_; }
 
  private:
   std::vector<LaunchRecord> records_;
   std::vector<std::string> refusals_;
   std::vector<LockWaitRecord> given_up_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace pelmorix

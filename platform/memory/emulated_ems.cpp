@@ -17,52 +17,11 @@ namespace {
 constexpr std::size_t kFrameBytes = ExpandedMemory::kPageBytes * ExpandedMemory::kPhysicalPages;
 
 // A physical page's buffer written back to the page it held and filled from the
-// next one, as one pass over the buffer with the widest moves the processor has:
-// clearly faster than two copies, since the buffer is read and written once and
-// the loads of the three pages overlap. Pages are page-aligned and 16 KiB.
-// The wide moves exist on x86 only; other processors take the two copies.
-#if defined(__x86_64__) || defined(__i386__)
-template <typename Lanes>
-[[gnu::always_inline]] inline void ExchangeIn(std::byte* out, std::byte* buffer,
-                                              const std::byte* in) {
-  auto* kept = reinterpret_cast<Lanes*>(buffer);
-  auto* next = reinterpret_cast<const Lanes*>(in);
-  auto* back = reinterpret_cast<Lanes*>(out);
-  for (std::size_t at = 0; at < ExpandedMemory::kPageBytes / sizeof(Lanes); at += 2) {
-    Lanes kept0 = kept[at], kept1 = kept[at + 1];
-    Lanes next0 = next[at], next1 = next[at + 1];
-    back[at] = kept0;
-    back[at + 1] = kept1;
-    kept[at] = next0;
-    kept[at + 1] = next1;
-  }
-}
-
-using Lanes256 = long long __attribute__((vector_size(32), may_alias));
-using Lanes512 = long long __attribute__((vector_size(64), may_alias));
-
-__attribute__((target("avx512f"))) void Exchange512(std::byte* out, std::byte* buffer,
-                                                    const std::byte* in) {
-  ExchangeIn<Lanes512>(out, buffer, in);
-}
-
-__attribute__((target("avx2"))) void Exchange256(std::byte* out, std::byte* buffer,
-                                                 const std::byte* in) {
-  ExchangeIn<Lanes256>(out, buffer, in);
-}
-#endif
-
+// next one: two copies with the C library's memcpy. On the processors measured
+// here (AMD EPYC, whose memcpy uses `rep movsb` and AVX2 moves) they beat one
+// fused pass of AVX2 moves over the three pages: the EMS round trip of a 64 KiB
+// image took 2.54x memcpy against 2.66x to 2.75x. Pages are page-aligned and 16 KiB.
 void Exchange(std::byte* out, std::byte* buffer, const std::byte* in) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx512f")) {
-    Exchange512(out, buffer, in);
-    return;
-  }
-  if (__builtin_cpu_supports("avx2")) {
-    Exchange256(out, buffer, in);
-    return;
-  }
-#endif
   std::memcpy(out, buffer, ExpandedMemory::kPageBytes);
   std::memcpy(buffer, in, ExpandedMemory::kPageBytes);
 }

@@ -208,6 +208,11 @@ void HostLaunchLog::Refused(std::string_view program, std::string_view reason) {
             ": not run, " + Escaped(reason, false));
 }
 
+void HostLaunchLog::Note(std::string_view host_file, std::string_view text) {
+  std::string about = host_file.empty() ? std::string() : Quoted(host_file) + ": ";
+  Write(SystemLog::Weight::kNotice, std::time(nullptr), Who() + about + Escaped(text, false));
+}
+
 void HostLaunchLog::RecordLockGivenUp(const LockWaitRecord& record) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f s",

@@ -37,17 +37,19 @@ inline constexpr const char* kLaunchLogVariable = "PELMORIX_LOG";
 // runs: appended to, created with mode 0600, never through a symbolic link, and
 // only when it is a plain file. A line that cannot be written is dropped: the
 // log must not change what the operator sees.
+// Who the launch log's lines say ran the shell.
+struct LaunchIdentity {
+  std::string user;      // the user's login name (the user id where it has none)
+  std::string terminal;  // the terminal of standard input, "/dev/pts/3"
+  std::string node;      // the board's node number, from Wcnodeid; may be empty
+  // The program that writes the lines; the notepad writes its lock waits to the
+  // shell's log as "scriblet".
+  std::string program = "pelmorix";
+};
+
 class HostLaunchLog : public LaunchLog {
  public:
-  // Who the lines say ran the shell.
-  struct Identity {
-    std::string user;      // the user's login name (the user id where it has none)
-    std::string terminal;  // the terminal of standard input, "/dev/pts/3"
-    std::string node;      // the board's node number, from Wcnodeid; may be empty
-    // The program that writes the lines (empty: "pelmorix"); the notepad writes
-    // its lock waits to the shell's log as "scriblet".
-    std::string program;
-  };
+  using Identity = LaunchIdentity;
   // This process's: the effective user, the terminal of standard input, and
   // Wcnodeid (or WCNODEID, as DOS's SET writes it) from the environment.
   static Identity ThisProcess(std::string program = "pelmorix");
@@ -81,6 +83,10 @@ class HostLaunchLog : public LaunchLog {
   // with the cause, quoted, in place of the last words where the lock file could
   // not be had.
   void RecordLockGivenUp(const LockWaitRecord& record) override;
+  // The file quoted, then the text, for example
+  //   ... node=2: "/srv/bbs/SWAP.$$$": no swap file: the swap file is bob's,
+  //   held by a running shell
+  void Note(std::string_view host_file, std::string_view text) override;
 
   // The file written; empty for the system log.
   const std::string& Path() const { return path_; }

@@ -15,7 +15,7 @@ struct LaunchRecord {
   std::time_t started = 0;
   std::string program;                // as given, a DOS name
   std::string host_path;              // the file it names on the host; empty when none was found
-  std::string runner;                 // the DOS runner it was handed to; empty when none
+  std::string runner{};               // the DOS runner it was handed to; empty when none
   std::string directory;              // the host's current directory of the run
   DosError result = DosError::kNone;  // kNone when the child ran
   int host_error = 0;                 // the host's reason (errno) for a failed start, 0 when none
@@ -48,6 +48,10 @@ class LaunchLog {
   // name in code page 437): a line like a launch's, with the same time, user,
   // terminal and node.
   virtual void RecordLockGivenUp(const LockWaitRecord& record) = 0;
+  // A line about a file named as the host names it: why a launch found no swap
+  // file, or why the shell ended when its image could not be brought back. Logs
+  // that keep only launches leave it out.
+  virtual void Note(std::string_view /*host_file*/, std::string_view /*text*/) {}
 };
 
 }  // namespace pelmorix

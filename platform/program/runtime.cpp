@@ -42,9 +42,11 @@ void Runtime::RunError(DosError code, std::string_view where) {
   throw ProgramEnded{exit_code_};
 }
 
-void Runtime::Terminate(int exit_code) {
+void Runtime::Terminate(int exit_code, std::string_view why) {
   exit_code_ = exit_code;
   ending_ = true;
+  terminate_reason_ = why;
+  if (terminate_witness_) terminate_witness_(exit_code, why);
   if (terminate_hook_) terminate_hook_(exit_code);
   throw ProgramEnded{exit_code};
 }

@@ -49,8 +49,15 @@ class Runtime {
   // <where>" is written, and the code becomes the exit code.
   [[noreturn]] void RunError(DosError code, std::string_view where);
   // Ends the program at once with no exit handler (DOS function 4Ch from code that
-  // can no longer rely on the program's own state).
-  [[noreturn]] void Terminate(int exit_code);
+  // can no longer rely on the program's own state). `why` is told once the
+  // terminal is given back (on standard error on the host), and to the witness.
+  [[noreturn]] void Terminate(int exit_code, std::string_view why = {});
+  // Told of every Terminate before the program ends, for a log. It runs with the
+  // program's state possibly lost: it must reach only what lives outside it.
+  using TerminateWitness = std::function<void(int exit_code, std::string_view why)>;
+  void WatchTerminate(TerminateWitness witness) { terminate_witness_ = std::move(witness); }
+  // The `why` of the Terminate that ended the program; empty when none was given.
+  const std::string& TerminateReason() const { return terminate_reason_; }
   // The host replaces the default (throwing ProgramEnded) so that Terminate gives
   // the terminal back and leaves the process without unwinding.
   void SetTerminateHook(std::function<void(int)> hook) { terminate_hook_ = std::move(hook); }
@@ -100,6 +107,8 @@ class Runtime {
   ExitProcedure exit_proc_;
   LineWriter line_writer_;
   std::function<void(int)> terminate_hook_;
+  TerminateWitness terminate_witness_;
+  std::string terminate_reason_;
   int exit_code_ = 0;
   bool run_error_ = false;
   bool ending_ = false;

@@ -50,6 +50,13 @@ int RunHostProgram(const char* program_name, const std::function<void(ProgramSer
     signals.Uninstall();
     // Through the console, which gives up on a stuck terminal.
     console.WriteAfterShutdown(runtime.Farewell());
+    // Why, on standard error: the page the program drew has gone with the
+    // alternate screen, and nothing else would say it.
+    if (!runtime.TerminateReason().empty()) {
+      std::string told = std::string(program_name) + ": " + runtime.TerminateReason() +
+                         " (exit code " + std::to_string(exit_code) + ")\n";
+      [[maybe_unused]] ssize_t written = write(STDERR_FILENO, told.data(), told.size());
+    }
     _exit(exit_code);
   });
 

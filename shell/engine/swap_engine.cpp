@@ -118,7 +118,9 @@ void CopyInFromEms(ResidentArea& area, ExpandedMemory& ems, std::byte* boundary,
                    const std::byte* frame, Runtime& runtime) {
   ems.SavePageMap(area.HandleCopy);
   for (uint16_t page = 0; area.Remaining > 0; ++page) {
-    if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) runtime.Terminate(253);
+    if (ems.MapPage(area.HandleCopy, 0, page) != EmsStatus::kOk) {
+      runtime.Terminate(253, "expanded memory could not be read back");
+    }
     std::size_t n = std::min<std::size_t>(area.Remaining, SwapEngine::kEmsPageBytes);
     std::memcpy(boundary + SwapEngine::kEmsPageBytes * page, frame, n);
     area.Remaining -= static_cast<uint32_t>(n);
@@ -131,19 +133,20 @@ void CopyInFromEms(ResidentArea& area, ExpandedMemory& ems, std::byte* boundary,
 // program at once (254).
 void CopyInFromFile(ResidentArea& area, DosFiles& files, std::byte* boundary,
                     uint64_t written_digest, Runtime& runtime) {
-  if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) runtime.Terminate(254);
+  constexpr std::string_view kUnreadable = "the swap file could not be read back";
+  if (!files.Seek(area.FileCopy, 0, SeekOrigin::kStart).Ok()) runtime.Terminate(254, kUnreadable);
   std::array<std::span<std::byte>, SwapEngine::kBlocksPerCall> blocks;
   for (std::size_t block = 0; area.Remaining > 0;) {
     BlockRun run = NextBlocks(blocks, boundary, block, area.Remaining);
     DosResult<std::size_t> got =
         files.ReadBlocks(area.FileCopy, std::span(blocks.data(), run.count));
-    if (!got.Ok() || got.value < run.bytes) runtime.Terminate(254);
+    if (!got.Ok() || got.value < run.bytes) runtime.Terminate(254, kUnreadable);
     area.Remaining -= static_cast<uint32_t>(run.bytes);
   }
   // A file altered, cut and refilled, or written over by another process: the
   // same end as one that cannot be read back, before anything of it is used.
   if (ImageDigest(std::span<const std::byte>(boundary, area.SizeCopy)) != written_digest) {
-    runtime.Terminate(254);
+    runtime.Terminate(254, "the swap file was changed or cut while the program ran");
   }
 }
 
@@ -318,7 +321,9 @@ uint16_t SwapEngine::RunSwapped(std::string_view program_path, std::string_view 
 
   // The image can no longer be brought back from here on: these ends go straight
   // to the host with no exit handler, which would run in the lost image.
-  if (services.block.Grow() != DosError::kNone) services.runtime.Terminate(255);
+  if (services.block.Grow() != DosError::kNone) {
+    services.runtime.Terminate(255, "the shell's memory could not be taken back");
+  }
 
   area.Remaining = area.SizeCopy;
   if (area.ImagePlace == 1)

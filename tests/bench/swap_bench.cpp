@@ -1,9 +1,12 @@
 // The swap out and back in of each route, beside a plain memcpy and a plain write and
 // read of the same size; the file route's image check alone and as its share; the block's shrink
 // and grow alone; a whole launch without its pause; the memory held while a child runs. Run by
-// hand:
-//   build-perf/tests/bench/swap_bench
+// hand, pinned to two cores, with bench/swap_bench.py (which builds it and prints the ratios
+// with their spread), or:
+//   taskset -c 0,1 build-perf/tests/bench/swap_bench --benchmark_repetitions=5
 //
+// BM_FileCopies is the file route as a launch runs it: the digest of the image at the
+// swap-out and again at the swap-in included.
 // Each route is timed twice through the real engine. "Copies" keeps the block mapped
 // while the child runs: the swap out and back in alone, what the targets compare.
 // "Whole" shrinks and grows the real arena as the shell does: the copies plus giving
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/doubles/scripted_console.h"
@@ -34,6 +38,22 @@ namespace {
 class NoVectors : public VectorExchange {
  public:
   void ExchangeVectors() override {}
+};
+
+// The child of the timed launches: nothing run and nothing kept. The rig's fake
+// process records every call, a list that grows without end over a benchmark's
+// millions of iterations, whose reallocations and page faults were timed with
+// the routes. `during` runs in the child's place when set.
+class StubChild : public DosProcess {
+ public:
+  DosError Execute(std::string_view, std::string_view) override {
+    if (during) during();
+    return DosError::kNone;
+  }
+  ChildStatus LastChild() const override { return {}; }
+  uint32_t ProcessId() const override { return 1; }
+
+  std::function<void()> during;
 };
 
 // The arena's block with its shrink and grow left out: the region stays mapped and
@@ -151,9 +171,10 @@ void SwapRoundTrip(benchmark::State& bench, Route route, Run run) {
   rig.ems_device = route == Route::kEms;
   // The real file services and driver, as in the shell, not the rig's fault
   // injection over them.
-  SwapEngine engine{EngineServices{rig.host_files, rig.drives, rig.process, rig.real_ems.get(),
-                                   block, rig.runtime},
-                    state, *rig.resident};
+  StubChild child;
+  SwapEngine engine{
+      EngineServices{rig.host_files, rig.drives, child, rig.real_ems.get(), block, rig.runtime},
+      state, *rig.resident};
   // The image ends at the heap's top, as in the shell: the data part, then the heap.
   const std::size_t data_bytes = static_cast<std::size_t>(rig.arena->Heap().Top() - rig.Boundary());
   if (size_bytes < data_bytes || !rig.arena->Heap().Allocate(size_bytes - data_bytes) ||
@@ -166,11 +187,10 @@ void SwapRoundTrip(benchmark::State& bench, Route route, Run run) {
   // The memory held is read in one launch before the timing: reading it costs more
   // than a small swap.
   long rss_child_kib = 0;
-  rig.process.SetChildAction(
-      [&](std::string_view, std::string_view) { rss_child_kib = ProcessRssKib(); });
+  child.during = [&] { rss_child_kib = ProcessRssKib(); };
   engine.RunSwapped("CHILD.EXE", "");
   const long rss_idle_kib = ProcessRssKib();
-  rig.process.SetChildAction(nullptr);
+  child.during = nullptr;
   for (auto _ : bench) benchmark::DoNotOptimize(engine.RunSwapped("CHILD.EXE", ""));
   // Timed as the baseline is, so that the ratio compares like with like.
   const double route_ns = BestNs([&] { engine.RunSwapped("CHILD.EXE", ""); });

@@ -166,6 +166,33 @@ class SwapFileTest(NodesCase):
         self.assertFalse(os.path.exists(self.path(SWAP)))
 
 
+    def test_an_image_changed_while_the_child_runs_ends_the_shell_with_a_word(self):
+        # The child turns one byte of the image in the swap file over.
+        with open(self.path("makewild.exe"), "w") as f:
+            f.write(f"#!/bin/sh\nexec {sys.executable} - <<'END'\n"
+                    "with open('SWAP.$$$', 'r+b') as image:\n"
+                    "    image.seek(100)\n"
+                    "    byte = image.read(1)[0]\n"
+                    "    image.seek(100)\n"
+                    "    image.write(bytes([byte ^ 255]))\n"
+                    "END\n")
+        log = self.path("launch.log")
+        node = TmuxScreen(["sh", "-c", 'cd "$1" && exec "$2"', "sh", self.work, PELMORIX],
+                          env={"PELMORIX_EMS": "off", "PELMORIX_LOG": log})
+        self.addCleanup(node.close)
+        node.wait_for(bar_ready, timeout=15)
+        node.keys("w", "Enter")
+        self.assertEqual(node.exit_code(timeout=10), 254)
+        before, after = node.stty()
+        self.assertEqual(before, after)
+        why = "the swap file was changed or cut while the program ran"
+        told = node.settle().all_text()
+        self.assertIn(f"pelmorix: {why} (exit code 254)", told)
+        with open(log) as f:
+            logged = f.read().splitlines()[-1]
+        self.assertIn(f'"{self.path(SWAP)}": the shell ended, exit code 254: {why}', logged)
+
+
 class NotesTest(NodesCase):
     def setUp(self):
         super().setUp()

@@ -264,6 +264,23 @@ TEST(SwapEngineTest, FailureTable) {
          });
        },
        -1, 254, true},
+      // Another file put in its place, or its name removed: the shell reads the
+      // file it holds open, which needs no name, and comes back intact.
+      {"the swap file replaced by another while the child ran", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           rig.dir.Write("other", std::string(kImage, 'z'));
+           std::filesystem::rename(rig.dir / "other", rig.dir / "SWAP.$$$");
+         });
+       },
+       0, 0, true},
+      {"the swap file removed while the child ran", false,
+       [](EngineRig& rig) {
+         rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
+           std::filesystem::remove(rig.dir / "SWAP.$$$");
+         });
+       },
+       0, 0, true},
       {"the swap file cut and filled with another image of the same size", false,
        [](EngineRig& rig) {
          rig.process.SetChildAction([&rig](std::string_view, std::string_view) {
@@ -289,6 +306,8 @@ TEST(SwapEngineTest, FailureTable) {
     } else {
       EXPECT_EQ(ExitCodeOf([&] { rig.engine.RunSwapped("CHILD.EXE", "one two"); }), row.exit_code)
           << "the program went on";
+      // Said once the terminal is given back, and logged.
+      EXPECT_FALSE(rig.runtime.TerminateReason().empty());
       EXPECT_FALSE(earlier_handler_ran);
       // No exit handler ran: the swap space is still held.
       EXPECT_TRUE(rig.state.HeldInEms || rig.state.HeldInFile);

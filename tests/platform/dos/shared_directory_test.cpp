@@ -28,14 +28,15 @@ constexpr uid_t kBob = 2002;
 constexpr gid_t kNodes = 2000;  // the group the nodes share
 constexpr int kDriveD = 3;
 
-// The effective ids of another user for the scope, with only the nodes' group; the
-// saved ids stay root's, so that the test becomes root again afterwards.
+// The effective ids of another user for the scope, in the nodes' group and his own
+// (numbered as he is); the saved ids stay root's, so that the test becomes root
+// again afterwards.
 class AsUser {
  public:
   explicit AsUser(uid_t uid) : uid_(uid) {
     if (uid_ == kRoot) return;
-    gid_t groups[] = {kNodes};
-    EXPECT_EQ(setgroups(1, groups), 0);
+    gid_t groups[] = {kNodes, static_cast<gid_t>(uid_)};
+    EXPECT_EQ(setgroups(2, groups), 0);
     EXPECT_EQ(setegid(kNodes), 0);
     EXPECT_EQ(seteuid(uid_), 0);
   }
@@ -296,6 +297,114 @@ TEST_F(SharedDirectoryTest, AFileTheUserCannotWriteInPlaceIsNotReplaced) {
   struct stat info {};
   ASSERT_EQ(stat((tmp_ / "group/pelmorix.msg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+// In a group directory without setgid a user's new files get his own group. The
+// file that replaces another keeps its group and mode, so that each user of the
+// group can still write it after another's save. A user outside the group cannot
+// keep the group: where it gave its members more than others (alice's own file
+// of the group, after she left it), he is refused before anything is replaced;
+// where everyone may write the file anyway, the group was worth nothing and the
+// file becomes his.
+TEST_F(SharedDirectoryTest, AReplacedFileKeepsItsGroupAndModeOrIsNotReplaced) {
+  constexpr uid_t kCarol = 2003;  // not in the nodes' group
+  struct Row {
+    std::string what;
+    uid_t uid;
+    bool in_group;
+    mode_t mode;
+    DosError error;
+    uid_t owner_after;
+    gid_t group_after;
+    std::string after;
+  } rows[] = {
+      {"bob of the group", kBob, true, 0664, DosError::kNone, kBob, kNodes, "new"},
+      {"alice, her file, out of the group", kAlice, false, 0664, DosError::kAccessDenied, kAlice,
+       kNodes, "alice's"},
+      {"carol outside it, a file all may write", kCarol, false, 0666, DosError::kNone, kCarol,
+       kCarol, "new"},
+      {"root, who keeps the owner too", kRoot, false, 0664, DosError::kNone, kAlice, kNodes, "new"},
+  };
+  // Open to all, so that carol's refusal comes from the group and not from the
+  // directory.
+  MakeDirectory("plain", kRoot, kNodes, 0777);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeFile("plain/pelmorix.msg", "alice's", kAlice, kNodes, row.mode);
+    DosError error = DosError::kNone;
+    if (row.uid == kRoot) {
+      error = Replace("d:\\plain\\pelmorix.msg");
+    } else {
+      // The user's own group first, as a login gives it; the nodes' group beside it.
+      pid_t node = fork();
+      if (node == 0) {
+        gid_t own = row.uid;
+        gid_t groups[] = {own, kNodes};
+        if (setgroups(row.in_group ? 2 : 1, groups) != 0 || setresgid(own, own, own) != 0 ||
+            setresuid(row.uid, row.uid, row.uid) != 0)
+          _exit(100);
+        umask(002);
+        _exit(static_cast<int>(Replace("d:\\plain\\pelmorix.msg")));
+      }
+      error = static_cast<DosError>(ExitStatus(node));
+    }
+    EXPECT_EQ(error, row.error);
+    struct stat info {};
+    ASSERT_EQ(stat((tmp_ / "plain/pelmorix.msg").c_str(), &info), 0);
+    EXPECT_EQ(tmp_.Read("plain/pelmorix.msg"), row.after);
+    EXPECT_EQ(info.st_uid, row.owner_after);
+    EXPECT_EQ(info.st_gid, row.group_after);
+    EXPECT_EQ(info.st_mode & 07777, row.mode);
+    EXPECT_EQ(tmp_.EntryCount("plain"), 1) << "a temporary or lock left behind";
+  }
+}
+
+// Bob's swap file, 0600, left by his shell killed while its child ran: alice's
+// shell takes it over where nobody holds it and she may remove it, and otherwise
+// is refused and told why.
+TEST_F(SharedDirectoryTest, AnotherUsersLeftoverSwapFileIsTakenOverOnlyWhereThatIsSafe) {
+  struct Row {
+    std::string what;
+    std::string directory;
+    bool held;
+    DosError error;
+    std::string why;  // what the refusal watcher is told
+  } rows[] = {
+      {"unheld in the group directory", "group", false, DosError::kNone, ""},
+      {"held by bob's live shell", "group", true, DosError::kAccessDenied,
+       "the swap file is uid 2002's, held by a running shell"},
+      {"unheld in a sticky directory", "sticky", false, DosError::kAccessDenied,
+       "the swap file is uid 2002's, left by a shell that ended, and this user may not remove "
+       "it: the directory is sticky"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string swap = row.directory + "/SWAP.$$$";
+    MakeFile(swap, "bob's image", kBob, kBob, 0600);
+    int holder = open((tmp_ / swap).c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    if (row.held) {
+      ASSERT_EQ(TryLockWhole(holder), LockTry::kHeld);
+    }
+    std::string told;
+    files_.WatchRefusals([&told](const std::string&, const std::string& why) { told = why; });
+    {
+      AsUser alice(kAlice);
+      DosResult<DosHandle> made =
+          files_.Create("d:\\" + row.directory + "\\SWAP.$$$", 0, CreateMode::kPrivate);
+      EXPECT_EQ(made.error, row.error);
+      if (made.Ok()) {
+        EXPECT_EQ(files_.Close(made.value), DosError::kNone);
+      }
+    }
+    close(holder);
+    struct stat info {};
+    ASSERT_EQ(stat((tmp_ / swap).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, row.error == DosError::kNone ? kAlice : kBob);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(told, row.why);
+    unlink((tmp_ / swap).c_str());
+  }
 }
 
 TEST_F(SharedDirectoryTest, AFifoNamedLikeADataFileIsRefusedWithoutBlocking) {

@@ -104,6 +104,26 @@ TEST(LaunchLog, OneLinePerLaunchSaysWhatRanAndWhyNothingDid) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(LaunchLog, ANoteNamesItsFileAndCannotBreakTheLine) {
+  TempDir dir;
+  HostLaunchLog log(dir / "launch.log");
+  log.Note("/srv/bbs/SWAP.$$$", "no swap file: the swap file is bob's, held by a running shell");
+  log.Note("", "the shell ended, exit code 253: expanded memory could not be read back");
+  log.Note("/srv/a\"b", "line\nbreak");
+  std::vector<std::string> lines = Lines(dir.Read("launch.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  // What follows the time, the process and who ran it.
+  auto rest = [](const std::string& line) {
+    std::size_t node = line.find(" node=");
+    return node == std::string::npos ? line : line.substr(line.find(": ", node) + 2);
+  };
+  EXPECT_EQ(rest(lines[0]),
+            "\"/srv/bbs/SWAP.$$$\": no swap file: the swap file is bob's, held by a running shell");
+  EXPECT_EQ(rest(lines[1]),
+            "the shell ended, exit code 253: expanded memory could not be read back");
+  EXPECT_EQ(rest(lines[2]), "\"/srv/a\\x22b\": line\\x0Abreak");
+}
+
 // A change given up for another node's lock: the writer, the file in the
 // current directory, how long it waited and why, each on a line of its own,
 // appended beside the launches.
