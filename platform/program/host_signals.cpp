@@ -27,7 +27,7 @@ struct FaultCleanup {
   const struct sigaction* startup = nullptr;
   int count = 0;
   int terminal_fd = -1;
-  char restore[256] = {};
+  char restore[512] = {};
   std::size_t restore_length = 0;
   termios modes{};
   volatile std::sig_atomic_t terminal_ours = 0;

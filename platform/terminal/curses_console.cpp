@@ -41,6 +41,9 @@ int64_t NowMs() {
 // counts as stuck.
 constexpr int kStuckMs = 500;
 
+// How often the terminal's output queue is looked at while it drains.
+constexpr int kDrainLookMs = 10;
+
 // How long the terminal has to answer the rep probe at start-up.
 constexpr int kRepeatProbeMs = 300;
 
@@ -97,18 +100,65 @@ std::string CursesConsole::Text(const char* name) const {
   return WithoutPadding(Capability(name));
 }
 
+bool CursesConsole::Ansi() const {
+  const char* cup = Capability("cup");
+  return cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0;
+}
+
 // Modes a child may leave on that change how the page is drawn or how keys come
 // in: insert mode off and auto-wrap on (the terminal's own strings, or the ANSI
 // one where terminfo names none, as for tmux), and on an ANSI terminal mouse
-// reporting in each of its forms and origin mode off.
+// reporting in each of its forms off.
 std::string CursesConsole::ChildModesOff() const {
-  const char* cup = Capability("cup");
-  bool ansi = cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0;
   std::string wrap_on = Text("smam");
-  if (wrap_on.empty() && ansi) wrap_on = "\x1b[?7h";
+  if (wrap_on.empty() && Ansi()) wrap_on = "\x1b[?7h";
   std::string out = Text("rmir") + wrap_on;
-  if (ansi) out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?6l";
+  if (Ansi()) out += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
   return out;
+}
+
+// Origin mode off and the scrolling region the whole screen; both move the
+// cursor (to the top left), so they go before anything that places it.
+std::string CursesConsole::HomingModesOff() const {
+  std::string out = Ansi() ? "\x1b[?6l" : "";
+  if (const char* region = Capability("csr"))
+    out += WithoutPadding(tiparm(region, 0, rows_ - 1));
+  else if (Ansi())
+    out += "\x1b[r";
+  return out;
+}
+
+// Plain attributes in the plain character set. A child's ESC ( 0 puts the line
+// drawing into G0, which neither sgr0 nor rmacs undo on every terminal (tmux's
+// and the Linux console's rmacs only shift back to G0): G0 is made ASCII again,
+// but on the CP437 terminal types, which know no character sets.
+std::string CursesConsole::PlainText() const {
+  std::string out = Text("sgr0") + Text("enacs");
+  std::string shift_back = Text("rmacs");
+  if (out.find(shift_back) == std::string::npos) out += shift_back;
+  if (Ansi() && settings_.charset != CharsetTier::kCp437 && out.find("\x1b(B") == std::string::npos)
+    out += "\x1b(B";
+  return out;
+}
+
+// The way out, from whatever state the program or a child left. First what moves
+// the cursor, then the screen cleared in the terminal's own colours with the
+// cursor at its top left and shown: where the page cannot be put away (a terminal
+// without an alternate screen, or one that ignores it, as GNU screen and mosh do)
+// what is printed next starts there, on a clean screen. Then the main screen, which
+// keeps a state of its own (xterm brings back the attributes and character set
+// saved when the alternate screen was entered): its modes are reset too, its
+// cursor kept where it was.
+std::string CursesConsole::WayOut() const {
+  std::string out = HomingModesOff() + ChildModesOff() + PlainText() + Text("clear") +
+                    Text("cnorm") + Text("rmcup");
+  if (!Text("rmcup").empty()) out += MainScreenPlain();
+  return out;
+}
+
+std::string CursesConsole::MainScreenPlain() const {
+  // The attributes last: restoring the cursor brings back those saved with it.
+  return Text("sc") + HomingModesOff() + Text("rc") + ChildModesOff() + PlainText();
 }
 
 std::vector<KeySequence> CursesConsole::TerminalKeys() const {
@@ -175,11 +225,8 @@ bool CursesConsole::Start(std::string& error) {
   }
   decoder_ = KeyDecoder(TerminalKeys(), typed_utf8 ? nullptr : &single_byte);
   out_fd_ = OpenOwnOutput();
-  // What a fault's handler sends, having no writer to ask: plain colours, the
-  // line-drawing set off, the cursor shown, the main screen.
-  signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO,
-                              Text("sgr0") + Text("rmacs") + Text("cnorm") + Text("rmcup"),
-                              startup_termios_);
+  fault_restore_set_ = true;
+  SetFaultRestore();
   // The alternate screen goes out first, with the rep probe, which writes there,
   // or else with the first paint; the line-drawing set with the first paint.
   output_ = Text("smcup");
@@ -188,6 +235,12 @@ bool CursesConsole::Start(std::string& error) {
   FollowSize();
   output_ += Text("enacs");
   return true;
+}
+
+void CursesConsole::SetFaultRestore() {
+  // A fault's handler cannot build strings: it sends these, the same way out as
+  // any other, made again whenever the terminal's size changes.
+  signals_.SetTerminalRestore(out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO, WayOut(), startup_termios_);
 }
 
 bool CursesConsole::RepeatWorks() {
@@ -239,8 +292,9 @@ void CursesConsole::Shutdown() {
   if (!started_) return;
   started_ = false;
   signals_.SetTerminalOurs(false);
-  writer_->Finish(output_);
-  output_ += ChildModesOff() + Text("rmcup");
+  // The user screen, when it shows, is the main screen already, and stays as the
+  // last child left it.
+  output_ += user_screen_shown_ ? MainScreenPlain() : WayOut();
   Send(output_);
   terminal_.Unload();
   // The exact start-up modes back, whatever state the terminal was put in. At once:
@@ -434,6 +488,8 @@ void CursesConsole::FollowSize() {
   // the page and the too-small notice is dropped, and none are kept while it shows.
   if (PageFits() != keyboard_.PageShown()) DropTypedKeys();
   keyboard_.SetPageShown(PageFits());
+  // Only while the terminal is the program's: setting it marks it so.
+  if (fault_restore_set_ && !released_) SetFaultRestore();
 }
 
 void CursesConsole::DropTypedKeys() {
@@ -537,9 +593,27 @@ void CursesConsole::FlushKeys() {
   decoder_.Reset();
 }
 
+void CursesConsole::DrainOutput() {
+  // What was written may still be on its way (a serial line at 9600 bit/s takes
+  // about 3 s for the title's page): the pause that follows a paint starts once it
+  // is out, so that it lasts its full time where the sysop sees it. The queue is
+  // watched with the signals, so that an end request is not held up by a line
+  // that has stopped; tcdrain then waits for the last bytes to leave the device.
+  // A pseudo-terminal hands its bytes over at once and has nothing to wait for.
+  int fd = out_fd_ >= 0 ? out_fd_ : STDOUT_FILENO;
+  int queued = 0;
+  while (!stuck_ && !Leaving() && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+    pollfd wake = {signals_.WakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, kDrainLookMs) > 0) signals_.Drain();
+    FollowResize();
+  }
+  if (!stuck_ && !Leaving()) tcdrain(fd);
+}
+
 void CursesConsole::Sleep(uint32_t pause_ms) {
   // Only the signals and a hang-up are watched: the keys are left unread, and a
   // Ctrl-C from SIGINT stays raised for the next key read or screen write.
+  DrainOutput();
   int64_t deadline_ms = NowMs() + pause_ms;
   for (;;) {
     if (runtime_.TerminationPending()) return;
@@ -556,16 +630,18 @@ void CursesConsole::Sleep(uint32_t pause_ms) {
 
 void CursesConsole::ReleaseTerminal() {
   if (!started_ || released_) return;
-  // The child starts with the cursor where and as the page says, plain
-  // attributes, in the modes found at start-up: on the main screen, blank for it,
-  // so that what it leaves there is the user screen while the page stays on the
-  // alternate one; on a terminal without one, on the page as it shows.
+  // The page as the launcher left it (its blank screen) is shown; then, right
+  // before the child starts, the screen it starts on is cleared for it in the
+  // terminal's own colours, with plain attributes and the cursor shown at the top
+  // left, in the modes found at start-up: the main screen, so that what it leaves
+  // there is the user screen while the page stays on the alternate one; on a
+  // terminal without one, the only screen.
   Draw();
   if (KeepsUserScreen()) {
-    output_ += Text("rmcup") + Text("sgr0") + Text("clear");
+    output_ += Text("rmcup");
     writer_->Forget();
   }
-  writer_->HandOver(wanted_cursor_, output_);
+  writer_->HandOver(output_);
   Send(output_);
   released_ = true;
   signals_.SetTerminalOurs(false);
@@ -576,8 +652,7 @@ bool CursesConsole::ShowUserScreen() {
   if (!started_ || released_ || !KeepsUserScreen()) return false;
   // Plain attributes and the cursor shown, then the main screen as the last child
   // left it; the page stays wanted and is drawn again in HideUserScreen.
-  writer_->Finish(output_);
-  output_ += Text("rmcup");
+  output_ += PlainText() + Text("cnorm") + Text("rmcup");
   Send(output_);
   user_screen_shown_ = true;
   return true;
@@ -600,14 +675,14 @@ void CursesConsole::ReclaimTerminal() {
   FollowSize();
   // Whatever the child did: back on the alternate screen, keypad in normal mode,
   // no scrolling region, plain attributes, the line-drawing set chosen again, no
-  // mouse reports, insert or origin mode, auto-wrap on. The page is drawn afresh
-  // at the next key wait or pause, not now: the launcher closes its blank window
-  // first, and painting that window here as well would send a whole screen that
-  // is overwritten at once.
-  output_ += Text("smcup") + Text("rmkx");
-  if (const char* region = Capability("csr"))
-    output_ += WithoutPadding(tiparm(region, 0, rows_ - 1));
-  output_ += Text("sgr0") + Text("enacs") + ChildModesOff();
+  // mouse reports, insert or origin mode, auto-wrap on. The attributes and
+  // character set go plain before the alternate screen is entered as well, since
+  // xterm saves them then for the main screen to get back at the end. The page is
+  // drawn afresh at the next key wait or pause, not now: the launcher closes its
+  // blank window first, and painting that window here as well would send a whole
+  // screen that is overwritten at once.
+  output_ +=
+      PlainText() + Text("smcup") + Text("rmkx") + HomingModesOff() + PlainText() + ChildModesOff();
   Send(output_);
 }
 

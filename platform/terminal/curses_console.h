@@ -74,9 +74,22 @@ class CursesConsole : public ConsoleHost {
   const char* Capability(const char* name) const { return terminal_.String(name); }
   // A capability without its padding; "" when the terminal has none.
   std::string Text(const char* name) const;
-  // What switches off the modes a child may have left on (insert, origin,
-  // mouse reporting) and turns auto-wrap back on.
+  // Whether the terminal takes ANSI (ECMA-48) sequences, as its cursor
+  // addressing shows.
+  bool Ansi() const;
+  // What switches off the modes a child may have left on (insert, mouse
+  // reporting) and turns auto-wrap back on.
   std::string ChildModesOff() const;
+  // Origin mode off and no scrolling region: what moves the cursor home.
+  std::string HomingModesOff() const;
+  // Plain attributes and the ASCII character set in G0.
+  std::string PlainText() const;
+  // The main screen's modes reset, its cursor kept where it is.
+  std::string MainScreenPlain() const;
+  // All that gives the terminal back on the way out, from any state.
+  std::string WayOut() const;
+  // Hands WayOut to the fault handler, for the terminal's size of the moment.
+  void SetFaultRestore();
   std::vector<KeySequence> TerminalKeys() const;
   GlyphTable ChooseGlyphs() const;
   TerminalCodes ReadCodes() const;
@@ -88,6 +101,8 @@ class CursesConsole : public ConsoleHost {
   // or asked to end, a terminal that takes nothing for a while is given up on:
   // nothing more is sent to it, so that a stuck terminal cannot hold the end.
   void Send(std::string& out);
+  // Waits until what was sent has left for the terminal.
+  void DrainOutput();
   // Waits for room on the terminal; false when it is stuck (see Send).
   bool WaitForRoom(int fd);
   bool Leaving() const;
@@ -142,6 +157,7 @@ class CursesConsole : public ConsoleHost {
   CursorState wanted_cursor_;
   bool notice_shown_ = false;
   bool user_screen_shown_ = false;  // the main screen shows instead of the page
+  bool fault_restore_set_ = false;  // from the end of Start on
 };
 
 }  // namespace pelmorix

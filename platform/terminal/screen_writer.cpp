@@ -281,33 +281,21 @@ void ScreenWriter::Update(const VideoPage& page, const CursorState& cursor, std:
   if (cursor.visible) {
     MoveTo(cursor.row - 1, cursor.column - 1, page, out);
     SetCursorShown(true, out);
+  } else if (codes_.hide_cursor.empty()) {
+    MoveTo(VideoPage::kRows - 1, VideoPage::kColumns - 1, page, out);
   }
 }
 
-void ScreenWriter::HandOver(const CursorState& cursor, std::string& out) {
-  if (drawn_valid_)
-    MoveTo(cursor.row - 1, cursor.column - 1, drawn_, out);
-  else
-    out += codes_.cursor_to(cursor.row - 1, cursor.column - 1);
-  row_ = cursor.row - 1;
-  column_ = cursor.column - 1;
+void ScreenWriter::HandOver(std::string& out) {
   PlainPen(out);
   if (uses_line_drawing_ && line_drawing_ != Known::kOff) {
     out += codes_.line_drawing_off;
     line_drawing_ = Known::kOff;
   }
-  SetCursorShown(cursor.visible, out);
-}
-
-void ScreenWriter::Finish(std::string& out) {
-  PlainPen(out);
-  if (uses_line_drawing_) {
-    out += codes_.line_drawing_off;
-    line_drawing_ = Known::kOff;
-  }
-  out += codes_.cursor_to(rows_ - 1, 0);
-  row_ = rows_ - 1;
-  column_ = 0;
+  out += codes_.clear;
+  row_ = column_ = 0;
+  drawn_valid_ = false;
+  // Shown, whatever the terminal was told before: a child may well assume so.
   out += codes_.show_cursor;
   cursor_shown_ = Known::kOn;
 }

@@ -53,14 +53,15 @@ class ScreenWriter {
   // (at start, after a child, after a notice): the next Update clears and
   // paints the whole page.
   void Forget();
-  // Appends the bytes that make the terminal show page and cursor.
+  // Appends the bytes that make the terminal show page and cursor. A hidden cursor
+  // that the terminal cannot hide is parked in the page's bottom right corner,
+  // out of the way of what was written last.
   void Update(const VideoPage& page, const CursorState& cursor, std::string& out);
-  // Appends the bytes that leave the cursor where the page has it and the
-  // attributes and character set plain, for a child to write on.
-  void HandOver(const CursorState& cursor, std::string& out);
-  // Appends the bytes for the way out: attributes and character set plain, the
-  // cursor on the bottom row's first column and shown.
-  void Finish(std::string& out);
+  // Appends the bytes that give a child a clean screen: attributes and character
+  // set plain, the screen cleared in the terminal's own colours (not the page's
+  // black, which is a strip of black on a light terminal), the cursor at the top
+  // left and shown, whatever the page had.
+  void HandOver(std::string& out);
 
  private:
   struct Pen {

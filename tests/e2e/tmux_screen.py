@@ -168,7 +168,8 @@ class Screen:
 
 
 class TmuxScreen:
-    def __init__(self, argv, term="tmux-256color", env=None, width=80, height=25):
+    def __init__(self, argv, term="tmux-256color", env=None, width=80, height=25, options=()):
+        """options: tmux commands for its configuration (`set -wg alternate-screen off`)."""
         self.dir = tempfile.mkdtemp(prefix="pelmorix-e2e-")
         self.socket = os.path.join(self.dir, "tmux.sock")
         self.width, self.height = width, height
@@ -187,8 +188,13 @@ class TmuxScreen:
                 f"stty -g > {self.dir}/after\n"
                 "exec sleep 3600\n"
             )
+        config = "/dev/null"
+        if options:
+            config = os.path.join(self.dir, "tmux.conf")
+            with open(config, "w") as f:
+                f.write("".join(line + "\n" for line in options))
         self.tmux(
-            "-f", "/dev/null", "new-session", "-d", "-s", "main",
+            "-f", config, "new-session", "-d", "-s", "main",
             "-x", str(width), "-y", str(height), "sh " + shlex.quote(script),
         )
 

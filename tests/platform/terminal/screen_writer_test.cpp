@@ -142,16 +142,43 @@ TEST(ScreenWriterTest, TheWholePageOnceAtFirstAndAfterAChild) {
   EXPECT_EQ(out, first_paint);
 
   out.clear();
-  writer.HandOver({3, 4, true}, out);
-  EXPECT_EQ(out, "\x1b[4;3H\x1b(B\x1b[m\x1b[?25h") << "the child's cursor and attributes";
+  writer.HandOver(out);
+  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[H\x1b[2J\x1b[?25h")
+      << "the child's screen: plain, cleared, the cursor top left and shown";
   out.clear();
   writer.Forget();
   writer.Update(BasePage(), kHidden, out);
   EXPECT_EQ(out, first_paint) << "after the child";
+}
 
-  out.clear();
-  writer.Finish(out);
-  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[25;1H\x1b[?25h");
+TEST(ScreenWriterTest, AHiddenCursorTheTerminalCannotHideIsParkedBottomRight) {
+  struct Case {
+    const char* name;
+    std::string hide_cursor;
+    std::vector<Put> changes;
+    CursorState cursor;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"parked after a change", "", {{5, 3, 'x', 0x07}}, kHidden, "\x1b[3;5Hx\x1b[25;80H"},
+      {"parked already: nothing", "", {}, kHidden, ""},
+      {"a visible cursor stands where the page has it",
+       "",
+       {{5, 3, 'x', 0x07}},
+       {6, 3, true},
+       "\x1b[3;5Hx\x1b[?25h"},
+      {"hidden by the terminal: left where writing stopped",
+       "\x1b[?25l",
+       {{5, 3, 'x', 0x07}},
+       kHidden,
+       "\x1b[3;5Hx"},
+  };
+  for (const Case& c : cases) {
+    TerminalCodes codes = XtermCodes();
+    codes.hide_cursor = c.hide_cursor;
+    ScreenWriter writer(codes, Utf8Glyphs());
+    EXPECT_EQ(BytesFor(writer, c.changes, c.cursor), c.bytes) << c.name;
+  }
 }
 
 TEST(ScreenWriterTest, EightColoursShowBrightAsBold) {
