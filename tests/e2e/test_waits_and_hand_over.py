@@ -187,7 +187,9 @@ class SlowFileTest(Case):
         tmux.keys("Enter")
         tmux.wait_for(lambda s: "Writing 1 records." in s.all_text(), timeout=2)
         self.assertLess(time.monotonic() - typed, 2.0)
-        tmux.wait_for(lambda s: "Add new message" not in s.all_text(), timeout=5)
+        # The rewrite syncs twice (the file, then its directory), 2.5 s each: the
+        # window closes after both, with room for a loaded machine.
+        tmux.wait_for(lambda s: "Add new message" not in s.all_text(), timeout=15)
         tmux.keys("End", "Enter")
         self.assertEqual(tmux.exit_code(), 1)
 
