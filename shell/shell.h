@@ -14,7 +14,7 @@ namespace pelmorix {
 // bar and its loop, the pull-down menus, the help window and the help pages. It
 // draws through the toolkit, whose start-up has run when the toolkit was built.
 // On the bar and in every pull-down it takes Alt-F5 itself: the user screen.
-class Shell : public MenuSideKeys {
+class Shell final : public MenuSideKeys {
  public:
   static constexpr std::string_view kMainItems = "{W}c-Utils|{U}serMenu|{E}ditor|{S}ystem|{Q}uit";
   static constexpr int16_t kQuitItem = 4;

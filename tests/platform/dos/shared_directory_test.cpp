@@ -26,7 +26,6 @@ constexpr uid_t kRoot = 0;
 constexpr uid_t kAlice = 2001;
 constexpr uid_t kBob = 2002;
 constexpr gid_t kNodes = 2000;  // the group the nodes share
-constexpr int kDriveD = 3;
 
 // The effective ids of another user for the scope, in the nodes' group and his own
 // (numbered as he is); the saved ids stay root's, so that the test becomes root
