@@ -230,9 +230,8 @@ void HostLaunchLog::Write(SystemLog::Weight weight, std::time_t when, const std:
     system_log_->Write(weight, line);
     return;
   }
-  std::string whole = Stamp(when) + " " +
-                      (identity_.program.empty() ? "pelmorix" : identity_.program) + "[" +
-                      std::to_string(getpid()) + "]: " + line + "\n";
+  std::string whole =
+      Stamp(when) + " " + identity_.program + "[" + std::to_string(getpid()) + "]: " + line + "\n";
   int fd = OpenLogFile(path_);
   if (fd < 0) return;
   // One write, so that the lines of several shells sharing a log do not mix.

@@ -16,14 +16,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from readiness import notepad_ready, wait_file  # noqa: E402
+from test_nodes import (ITEM, NOTE, bar_ready, figures, menu_item,  # noqa: E402
+                        short_string)
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
 SCRIBLET = None
 
 SWAP = "SWAP.$$$"
-ITEM = 113
-NOTE = 312
 ROUNDS = 4
 
 # The child the shell starts from Wc-Utils: notes that it ran, and takes a moment.
@@ -33,29 +33,11 @@ sleep 0.5
 """
 
 
-def figures(text):
-    print(f"\n  {text}", file=sys.stderr, flush=True)
-
-
-def bar_ready(screen):
-    return screen.text(1).startswith("      Wc-Utils") and screen.cell(8, 1).bg == 7
-
-
-def short_string(text, capacity):
-    data = text.encode("cp437")
-    return bytes([len(data)]) + data + bytes(capacity - len(data))
-
-
 def note_record(text, topic):
     record = bytearray(NOTE)
     record[1:257] = short_string(text, 255)
     record[275:301] = short_string(topic, 25)
     return bytes(record)
-
-
-def menu_item(path, exe, parameter, name):
-    return (bytes(1) + short_string(path, 64) + short_string(exe, 12)
-            + short_string(parameter, 17) + short_string(name, 15))
 
 
 def table(records, size):
