@@ -25,6 +25,7 @@ BUILD = os.path.join(TOP, "build-perf")
 BINARY = os.path.join(BUILD, "tests", "bench", "swap_bench")
 TARGETS = {"BM_EmsCopies": ("x_memcpy", 2.5), "BM_FileCopies": ("x_plain_io", 1.8)}
 TIMES = ["BM_EmsCopies", "BM_FileCopies", "BM_Memcpy", "BM_PlainWriteRead", "BM_ImageCheck"]
+WHOLE = ["BM_EmsWhole", "BM_FileWhole", "BM_ShrinkGrow"]
 
 
 def build():
@@ -93,6 +94,24 @@ def main():
         cells = [spread([run["real_time"] / 1000 for run in runs[(name, size)]], 2)
                  for name in TIMES]
         print(f"| {int(size) // 1024} KiB | " + " | ".join(cells) + " |")
+    print()
+    print("| size | check GB/s | check, % of the file route | " +
+          " | ".join(f"{name[3:]}, us" for name in WHOLE) +
+          " | RSS idle / while the child runs (file whole), KiB |")
+    print("|---|---:|---:|" + "---:|" * len(WHOLE) + "---:|")
+    for size in sizes:
+        cells = [spread([run["bytes_per_second"] / 1e9 for run in runs[("BM_ImageCheck", size)]], 1),
+                 spread([run["check_pct"] for run in runs[("BM_FileCopies", size)]], 0)]
+        cells += [spread([run["real_time"] / 1000 for run in runs[(name, size)]], 1)
+                  for name in WHOLE]
+        file_whole = runs[("BM_FileWhole", size)]
+        cells.append(f"{statistics.median(run['rss_idle_KiB'] for run in file_whole):,.0f} / "
+                     f"{statistics.median(run['rss_child_KiB'] for run in file_whole):,.0f}")
+        print(f"| {int(size) // 1024} KiB | " + " | ".join(cells) + " |")
+    launch = runs[("BM_LaunchBeyondPause", "")]
+    print()
+    print(f"launch beyond its pause: {spread([run['real_time'] / 1000 for run in launch], 1)} us, "
+          f"image {int(launch[0]['image_bytes'])} bytes")
     print()
     print("targets (EMS copies <= 2.5x memcpy, file route <= 1.8x plain I/O, every size "
           "and every repetition): " + ("met" if met else "NOT met"))

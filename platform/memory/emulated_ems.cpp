@@ -1,6 +1,7 @@
 #include "platform/memory/emulated_ems.h"
 
 #include <fcntl.h>
+#include <immintrin.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,14 +17,35 @@ namespace {
 
 constexpr std::size_t kFrameBytes = ExpandedMemory::kPageBytes * ExpandedMemory::kPhysicalPages;
 
-// A physical page's buffer written back to the page it held and filled from the
-// next one: two copies with the C library's memcpy. On the processors measured
-// here (AMD EPYC, whose memcpy uses `rep movsb` and AVX2 moves) they beat one
-// fused pass of AVX2 moves over the three pages: the EMS round trip of a 64 KiB
-// image took 2.54x memcpy against 2.66x to 2.75x. Pages are page-aligned and 16 KiB.
-void Exchange(std::byte* out, std::byte* buffer, const std::byte* in) {
-  std::memcpy(out, buffer, ExpandedMemory::kPageBytes);
-  std::memcpy(buffer, in, ExpandedMemory::kPageBytes);
+// The driver's page copies: 16 KiB between page-aligned pages, two at each map
+// that changes what a physical page shows (the buffer written back to the page it
+// held, then filled from the next one), beside the program's own copy through
+// the frame. The C library's memcpy moves a page with `rep movsb` on the
+// processors measured here (AMD EPYC 7003, glibc 2.36), which for pages in the
+// first two cache levels is slower than a loop of aligned AVX2 moves, 64 bytes a
+// turn: the EMS round trip of a 64 KiB image took 2.37x memcpy against 2.51x. Wider
+// turns gained nothing, and one fused pass over the three pages lost (2.66x).
+void CopyPagePlain(std::byte* to, const std::byte* from) {
+  std::memcpy(to, from, ExpandedMemory::kPageBytes);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void CopyPageAvx2(std::byte* to, const std::byte* from) {
+  for (std::size_t at = 0; at < ExpandedMemory::kPageBytes; at += 64) {
+    __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(from + at));
+    __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(from + at + 32));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + at), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + at + 32), high);
+  }
+}
+#endif
+
+// The AVX2 loop where the processor has the unit, the C library's copy elsewhere.
+void (*FastestPageCopy())(std::byte*, const std::byte*) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return CopyPageAvx2;
+#endif
+  return CopyPagePlain;
 }
 
 }  // namespace
@@ -55,7 +77,11 @@ std::unique_ptr<EmulatedEms> EmulatedEms::Create(uint16_t total_pages) {
 }
 
 EmulatedEms::EmulatedEms(int memory_fd, std::byte* pool, std::byte* frame, uint16_t total_pages)
-    : memory_fd_(memory_fd), pool_(pool), frame_(frame), total_pages_(total_pages) {
+    : memory_fd_(memory_fd),
+      pool_(pool),
+      frame_(frame),
+      total_pages_(total_pages),
+      copy_page_(FastestPageCopy()) {
   // Lowest pages handed out first.
   for (int page = total_pages - 1; page >= 0; --page)
     free_pages_.push_back(static_cast<uint16_t>(page));
@@ -111,7 +137,7 @@ EmulatedEms::Handle* EmulatedEms::Find(uint16_t handle) {
 
 void EmulatedEms::Release(int physical_page) {
   if (held_[physical_page] && !aliased_[physical_page])
-    std::memcpy(PoolAt(*held_[physical_page]), FrameAt(physical_page), kPageBytes);
+    copy_page_(PoolAt(*held_[physical_page]), FrameAt(physical_page));
   held_[physical_page].reset();
 }
 
@@ -138,12 +164,15 @@ bool EmulatedEms::OwnBuffer(int physical_page) {
   return true;
 }
 
-bool EmulatedEms::Show(int physical_page, std::optional<uint16_t> pool_page) {
-  if (pool_page == shown_[physical_page]) return true;
-  shown_[physical_page] = std::nullopt;
+void EmulatedEms::Hide(int physical_page) {
   // Unmapping keeps the buffer tied to its page: no copy until another page is
   // shown there.
-  if (!pool_page) return true;
+  shown_[physical_page].reset();
+}
+
+bool EmulatedEms::Show(int physical_page, uint16_t pool_page) {
+  if (shown_[physical_page] == pool_page) return true;
+  shown_[physical_page].reset();
   if (held_[physical_page] == pool_page) {
     shown_[physical_page] = pool_page;
     return true;
@@ -155,19 +184,20 @@ bool EmulatedEms::Show(int physical_page, std::optional<uint16_t> pool_page) {
     if (other == physical_page || held_[other] != pool_page) continue;
     Release(other);
     if (shown_[other] == pool_page) {
-      if (!Alias(other, *pool_page)) return false;
+      if (!Alias(other, pool_page)) return false;
       together = true;
     }
   }
   if (together) {
     Release(physical_page);
-    if (!Alias(physical_page, *pool_page)) return false;
+    if (!Alias(physical_page, pool_page)) return false;
   } else if (held_[physical_page] && !aliased_[physical_page]) {
-    Exchange(PoolAt(*held_[physical_page]), FrameAt(physical_page), PoolAt(*pool_page));
+    copy_page_(PoolAt(*held_[physical_page]), FrameAt(physical_page));
+    copy_page_(FrameAt(physical_page), PoolAt(pool_page));
     held_[physical_page] = pool_page;
   } else {
     if (!OwnBuffer(physical_page)) return false;
-    std::memcpy(FrameAt(physical_page), PoolAt(*pool_page), kPageBytes);
+    copy_page_(FrameAt(physical_page), PoolAt(pool_page));
     held_[physical_page] = pool_page;
   }
   shown_[physical_page] = pool_page;
@@ -178,12 +208,13 @@ EmsStatus EmulatedEms::MapPage(uint16_t handle, uint8_t physical_page, uint16_t 
   Handle* owner = Find(handle);
   if (!owner) return EmsStatus::kInvalidHandle;
   if (physical_page >= kPhysicalPages) return EmsStatus::kPhysicalPageOutOfRange;
-  std::optional<uint16_t> pool_page;
-  if (logical_page != kUnmap) {
-    if (logical_page >= owner->pages.size()) return EmsStatus::kLogicalPageOutOfRange;
-    pool_page = owner->pages[logical_page];
+  if (logical_page == kUnmap) {
+    Hide(physical_page);
+    return EmsStatus::kOk;
   }
-  return Show(physical_page, pool_page) ? EmsStatus::kOk : EmsStatus::kHardwareFault;
+  if (logical_page >= owner->pages.size()) return EmsStatus::kLogicalPageOutOfRange;
+  return Show(physical_page, owner->pages[logical_page]) ? EmsStatus::kOk
+                                                         : EmsStatus::kHardwareFault;
 }
 
 EmsStatus EmulatedEms::FreePages(uint16_t handle) {
@@ -230,7 +261,10 @@ EmsStatus EmulatedEms::RestorePageMap(uint16_t handle) {
   PageMap saved = *owner->saved;
   owner->saved.reset();
   for (int physical = 0; physical < kPhysicalPages; ++physical) {
-    if (saved[physical] != shown_[physical] && !Show(physical, saved[physical])) {
+    if (saved[physical] == shown_[physical]) continue;
+    if (!saved[physical]) {
+      Hide(physical);
+    } else if (!Show(physical, *saved[physical])) {
       return EmsStatus::kHardwareFault;
     }
   }

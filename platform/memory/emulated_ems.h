@@ -62,7 +62,12 @@ class EmulatedEms : public ExpandedMemory {
   EmulatedEms(int memory_fd, std::byte* pool, std::byte* frame, uint16_t total_pages);
   std::byte* FrameAt(int physical_page) const;
   std::byte* PoolAt(uint16_t pool_page) const;
-  bool Show(int physical_page, std::optional<uint16_t> pool_page);
+  // The pool page shown at the physical page; false when the host refuses the
+  // mapping that showing it takes. A plain number: an optional page built at each
+  // map was read back whole from its two separate stores, a stall on every call.
+  bool Show(int physical_page, uint16_t pool_page);
+  // The physical page left showing nothing.
+  void Hide(int physical_page);
   // Unties the physical page from the page it holds, writing its buffer back.
   void Release(int physical_page);
   // The physical page mapped over its pool page, or back on a buffer of its own
@@ -83,6 +88,8 @@ class EmulatedEms : public ExpandedMemory {
   PageMap held_;
   // The pool page each physical page is mapped over, when it is not a buffer.
   PageMap aliased_;
+  // Copies one whole page; the fastest this processor has, chosen once.
+  void (*copy_page_)(std::byte* to, const std::byte* from);
 };
 
 // The pool size the PELMORIX_EMS setting asks for, in pages: unset or empty gives

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/doubles/faulty_ems.h"
 
@@ -102,6 +104,36 @@ TEST(EmulatedEmsTest, FrameAliasesTheLogicalPagesAndTheMapIsSavedAndRestored) {
   uint16_t again = ems->AllocatePages(4).handle;
   ASSERT_EQ(ems->MapPage(again, 3, 1), EmsStatus::kOk);
   EXPECT_EQ(frame[3 * kPage], std::byte{0});
+}
+
+// The image's way through the driver: each page written whole through physical
+// page 0, one after another, then read back whole the same way, twice over. Every
+// byte of every page comes back, the first and last of each 64-byte turn of the
+// page copy included; a page's bytes depend on their place and the page.
+TEST(EmulatedEmsTest, EveryByteOfEachPageComesBackThroughPhysicalPageZero) {
+  constexpr uint16_t kPages = 5;
+  std::unique_ptr<EmulatedEms> ems = Driver(kPages);
+  uint16_t handle = ems->AllocatePages(kPages).handle;
+  std::byte* frame = ems->GetPageFrame().address;
+  auto pattern = [](uint16_t page, uint32_t round) {
+    std::vector<std::byte> bytes(kPage);
+    for (std::size_t at = 0; at < kPage; ++at)
+      bytes[at] = static_cast<std::byte>((at * 7 + at / 251 + page * 31 + round * 101) & 0xFF);
+    return bytes;
+  };
+  for (uint32_t round = 0; round < 2; ++round) {
+    for (uint16_t page = 0; page < kPages; ++page) {
+      ASSERT_EQ(ems->MapPage(handle, 0, page), EmsStatus::kOk);
+      std::memcpy(frame, pattern(page, round).data(), kPage);
+    }
+    for (uint16_t page = 0; page < kPages; ++page) {
+      ASSERT_EQ(ems->MapPage(handle, 0, page), EmsStatus::kOk);
+      std::vector<std::byte> expected = pattern(page, round);
+      std::size_t first_wrong =
+          std::mismatch(expected.begin(), expected.end(), frame).first - expected.begin();
+      EXPECT_EQ(first_wrong, kPage) << "round " << round << ", page " << page;
+    }
+  }
 }
 
 // An unmapped physical page stays tied to the page it showed: what was written
