@@ -113,8 +113,8 @@ int CreateUnpredictable(const std::string& target, mode_t mode, std::string& nam
 
 UpdateLockHold HoldUpdateLock(const std::string& target) {
   using Outcome = UpdateLockHold::Outcome;
-  UpdateLockHold hold{.lock_path = DirectoryOf(target) + "/" + LockFileName(target)};
   const std::string lock_name = LockFileName(target);
+  UpdateLockHold hold{.lock_path = DirectoryOf(target) + "/" + lock_name};
   auto busy = [&hold](std::string cause) {
     hold.outcome = Outcome::kBusy;
     hold.cause = std::move(cause);

@@ -13,6 +13,16 @@ namespace pelmorix {
 // The setting that asks for the launch log.
 inline constexpr const char* kLaunchLogVariable = "PELMORIX_LOG";
 
+// Who the launch log's lines say ran the shell.
+struct LaunchIdentity {
+  std::string user;      // the user's login name (the user id where it has none)
+  std::string terminal;  // the terminal of standard input, "/dev/pts/3"
+  std::string node;      // the board's node number, from Wcnodeid; may be empty
+  // The program that writes the lines; the notepad writes its lock waits to the
+  // shell's log as "scriblet".
+  std::string program = "pelmorix";
+};
+
 // The launch log the operator asks for with PELMORIX_LOG=<file>: one line a
 // launch, appended to the file, for example
 //
@@ -25,8 +35,9 @@ inline constexpr const char* kLaunchLogVariable = "PELMORIX_LOG";
 // (each on one line): who ran the shell, on which terminal, as which node of the
 // board (Wcnodeid, "-" where it is not set), then what happened. Launches given
 // up before the start ("not run, no swap space") and changes given up in a lock
-// wait have lines of the same form. With PELMORIX_LOG=syslog the same lines from "user=" on go to
-// the system log, which adds the time and "pelmorix[812]" itself.
+// wait have lines of the same form. With PELMORIX_LOG=syslog the same lines
+// from "user=" on go to the system log, which adds the time and "pelmorix[812]"
+// itself.
 //
 // The command tail is not written: parameters may hold passwords. Names are
 // written in the locale's encoding between double quotes, with a double quote
@@ -37,16 +48,6 @@ inline constexpr const char* kLaunchLogVariable = "PELMORIX_LOG";
 // runs: appended to, created with mode 0600, never through a symbolic link, and
 // only when it is a plain file. A line that cannot be written is dropped: the
 // log must not change what the operator sees.
-// Who the launch log's lines say ran the shell.
-struct LaunchIdentity {
-  std::string user;      // the user's login name (the user id where it has none)
-  std::string terminal;  // the terminal of standard input, "/dev/pts/3"
-  std::string node;      // the board's node number, from Wcnodeid; may be empty
-  // The program that writes the lines; the notepad writes its lock waits to the
-  // shell's log as "scriblet".
-  std::string program = "pelmorix";
-};
-
 class HostLaunchLog : public LaunchLog {
  public:
   using Identity = LaunchIdentity;

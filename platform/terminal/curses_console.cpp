@@ -254,8 +254,7 @@ bool CursesConsole::RepeatWorks() {
   // page's first paint clears what the probe wrote. A terminal that does not
   // answer in time goes without rep: the page is right there either way.
   std::string ask = Text("u7");
-  const char* cup = Capability("cup");
-  if (ask.empty() && cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0) ask = "\x1b[6n";
+  if (ask.empty() && Ansi()) ask = "\x1b[6n";
   if (ask.empty()) return false;
   constexpr int kProbeRow = 2;  // not 1, whose report ESC [ 1 ; 3 R is also a key
   constexpr int kRepeated = 5;
