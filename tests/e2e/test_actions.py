@@ -37,10 +37,6 @@ def dos_name(path):
     return "C:" + path.replace("/", "\\")
 
 
-def cells(screen):
-    return [[(c.ch, c.pc_attr()) for c in row] for row in screen.rows]
-
-
 def make_stub(path, text=STUB):
     with open(path, "w") as f:
         f.write(text)
@@ -86,7 +82,7 @@ class ActionsCase(unittest.TestCase):
         return lambda s: s.cell(column, row).bg == 2
 
     def back_to(self, before, timeout=5.0):
-        self.tmux.wait_for(lambda s: cells(s) == cells(before), timeout=timeout)
+        self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells(), timeout=timeout)
         self.assertEqual(self.tmux.pane("#{cursor_flag}"), "0")
 
 

@@ -25,11 +25,6 @@ dd bs=1 count=1 >/dev/null 2>&1
 """
 
 
-def cells(screen, width=80, height=25):
-    return [[(screen.cell(c, r).ch, screen.cell(c, r).pc_attr()) for c in range(1, width + 1)]
-            for r in range(1, height + 1)]
-
-
 class ChildTerminalTest(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="pelmorix-child-")
@@ -46,7 +41,7 @@ class ChildTerminalTest(unittest.TestCase):
         self.tmux.wait_for(lambda s: s.text(1).startswith("      Wc-Utils"), timeout=10)
         # Wc-Utils open, its first line highlighted: the screen the launch must give back.
         self.tmux.keys("Enter")
-        self.before = cells(self.tmux.wait_for(lambda s: s.cell(9, 3).bg == 2))
+        self.before = self.tmux.wait_for(lambda s: s.cell(9, 3).bg == 2).page_cells()
 
     def run_child(self, resize_to):
         self.tmux.keys("Enter")
@@ -69,7 +64,7 @@ class ChildTerminalTest(unittest.TestCase):
 
     def test_a_larger_window_shows_the_page_whole_with_nothing_stray(self):
         self.run_child((100, 30))
-        screen = self.tmux.wait_for(lambda s: cells(s) == self.before)
+        screen = self.tmux.wait_for(lambda s: s.page_cells() == self.before)
         for row in range(1, 31):
             for column in range(1, 101):
                 if row > 25 or column > 80:
@@ -82,7 +77,7 @@ class ChildTerminalTest(unittest.TestCase):
         self.run_child((70, 20))
         self.tmux.wait_for(lambda s: "80 x 25" in s.all_text())
         self.tmux.resize(80, 25)
-        self.tmux.wait_for(lambda s: cells(s) == self.before)
+        self.tmux.wait_for(lambda s: s.page_cells() == self.before)
         self.quit_and_check_terminal()
 
 

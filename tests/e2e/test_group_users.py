@@ -16,8 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from readiness import notepad_ready, wait_file  # noqa: E402
-from test_nodes import (ITEM, NOTE, bar_ready, figures, menu_item,  # noqa: E402
-                        short_string)
+from test_nodes import (ITEM, NOTE, bar_ready, enter_item, enter_note, figures,  # noqa: E402
+                        menu_item, short_string)
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
@@ -173,27 +173,12 @@ class TurnsTest(GroupUsersCase):
             return [exe for exe, in fields(f.read(), ITEM, (66,))]
 
     def add_note(self, pad, text):
-        pad.keys("Home", "Down", "Enter")
-        pad.wait_for(lambda s: "Add new message" in s.text(6))
-        pad.text_in(text[:20])
-        pad.keys("Enter")
-        pad.wait_for(lambda s: "Line 1:" in s.text(11))
-        pad.text_in(text)
+        enter_note(pad, text)
         pad.keys("Enter")
         pad.wait_for(lambda s: notepad_ready(s) and "Add new" not in s.text(6), timeout=10)
 
     def add_item(self, shell, exe):
-        shell.keys("e")
-        shell.wait_for(lambda s: "Add Menu Items" in s.text(3))
-        shell.keys("Enter")
-        shell.wait_for(lambda s: "trailing backslash" in s.all_text())
-        shell.keys("x")
-        shell.wait_for(lambda s: "trailing backslash" not in s.all_text())
-        shell.text_in("C:\\BBS")
-        shell.keys("Enter")
-        shell.text_in(exe)
-        shell.keys("Enter", "Enter")
-        shell.text_in(exe.split(".")[0])
+        enter_item(shell, exe, exe.split(".")[0])
         shell.keys("Enter")
         shell.wait_for(lambda s: "Add new records" not in s.all_text() and "Add Menu" in s.text(3),
                        timeout=10)

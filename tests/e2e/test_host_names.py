@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_session import PtySession  # noqa: E402
+from test_nodes import bar_ready  # noqa: E402
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
@@ -32,10 +33,6 @@ while [ ! -e "$HOLD_DIR/release" ]; do sleep 0.05; done
 """
 
 CAFE = "caf\u00e9"
-
-
-def bar_ready(screen):
-    return screen.text(1).startswith("      Wc-Utils") and screen.cell(8, 1).bg == 7
 
 
 def make_program(path, text):

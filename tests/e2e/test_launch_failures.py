@@ -29,10 +29,6 @@ MZ_HEADER = b"MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00"
 COM_CODE = b"\xb4\x09\xcd\x21\xcd\x20"
 
 
-def cells(screen):
-    return [[(c.ch, c.pc_attr()) for c in row] for row in screen.rows]
-
-
 def menu_file(items):
     """pelmorix.dat for (directory, program, parameters, name) items."""
 
@@ -111,7 +107,7 @@ class LaunchCase(unittest.TestCase):
         time.sleep(1.0)
         self.assertIn(first, self.tmux.capture().all_text())
         self.tmux.keys("x")
-        self.tmux.wait_for(lambda s: cells(s) == cells(before))
+        self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells())
         self.assertEqual(self.tmux.pane("#{cursor_flag}"), "0")
 
     def log_lines(self):
@@ -188,7 +184,7 @@ class FailedStartTest(LaunchCase):
         self.tmux.keys("Enter")
         box = self.tmux.wait_for(lambda s: "PATH NOT FOUND!" in s.text(10))
         self.assertEqual(box.text(10, 30, 50), "   PATH NOT FOUND!   ")
-        self.tmux.wait_for(lambda s: cells(s) == cells(before), timeout=3)
+        self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells(), timeout=3)
         time.sleep(0.5)
         self.assertNotIn("Could not start", self.tmux.capture().all_text())
         self.assertFalse(os.path.exists(self.log))
@@ -214,7 +210,7 @@ class DosRunnerTest(LaunchCase):
         self.assertEqual(self.runner_out(), [
             self.shell_dir, "[-conf]", "[my file]",
             "[" + os.path.join(self.shell_dir, "wcmodem.exe") + "]", f"C=/;D={self.work}"])
-        self.tmux.wait_for(lambda s: cells(s) == cells(before))
+        self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells())
         # WcPro: the same without execute permission, with the parameter typed.
         self.tmux.keys("Down", "Enter")
         self.tmux.wait_for(lambda s: "Parameter ===>" in s.text(21))
@@ -232,7 +228,7 @@ class DosRunnerTest(LaunchCase):
         self.assertEqual(self.runner_out(), [
             tools, "[-conf]", "[my file]", "[" + os.path.join(tools, "TOOL.COM") + "]",
             "[/N:1]", "[a b]", f"C=/;D={self.work}"])
-        self.tmux.wait_for(lambda s: cells(s) == cells(before))
+        self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells())
         time.sleep(0.5)
         self.assertNotIn("Could not start", self.tmux.capture().all_text())
 
@@ -263,7 +259,7 @@ class DosRunnerTest(LaunchCase):
         before = self.tmux.wait_for(lambda s: s.text(3, 22, 41) == " 1 Batch            ")
         self.tmux.keys("Enter")
         path = os.path.join(self.out, "dosbox.out")
-        self.tmux.wait_for(lambda s: os.path.exists(path) and cells(s) == cells(before))
+        self.tmux.wait_for(lambda s: os.path.exists(path) and s.page_cells() == before.page_cells())
         with open(path) as f:
             self.assertEqual(f.read().splitlines(), [
                 "-c", f'mount c "{tools}"', "-c", f'mount D "{self.work}"', "-c", 'mount E "/tmp"',
@@ -294,7 +290,7 @@ class CommandShellTest(LaunchCase):
         self.tmux.wait_for(lambda s: s.text(1)[:2] in ("# ", "$ "), timeout=6)
         self.tmux.text_in('echo "$0" > "$OUT/shell.out"; exit')
         self.tmux.keys("Enter")
-        self.tmux.wait_for(lambda s: cells(s) == cells(before), timeout=5)
+        self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells(), timeout=5)
         with open(os.path.join(self.out, "shell.out")) as f:
             self.assertEqual(f.read(), "/bin/sh\n")
         self.assertTrue(self.log_lines()[0].startswith('"/bin/sh" found "/bin/sh"'))

@@ -17,7 +17,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from readiness import notepad_ready  # noqa: E402
-from test_nodes import HOLDER, ITEM, NOTE, bar_ready, field, records  # noqa: E402
+from test_nodes import (HOLDER, ITEM, NOTE, bar_ready, enter_item, enter_note, field,  # noqa: E402
+                        records)
 from tmux_screen import TmuxScreen  # noqa: E402
 
 PELMORIX = None  # set from the command line
@@ -104,26 +105,11 @@ class LockCase(unittest.TestCase):
 
     # The changes, typed up to the key that saves them; each gives that key.
     def type_note(self, node, text):
-        node.keys("Home", "Down", "Enter")
-        node.wait_for(lambda s: "Add new message" in s.text(6))
-        node.text_in(text[:20])
-        node.keys("Enter")
-        node.wait_for(lambda s: "Line 1:" in s.text(11))
-        node.text_in(text)
+        enter_note(node, text)
         return "Enter"
 
     def type_item(self, node, name):
-        node.keys("e")
-        node.wait_for(lambda s: "Add Menu Items" in s.text(3))
-        node.keys("Enter")
-        node.wait_for(lambda s: "trailing backslash" in s.all_text())
-        node.keys("x")
-        node.wait_for(lambda s: "trailing backslash" not in s.all_text())
-        node.text_in("C:\\BBS")
-        node.keys("Enter")
-        node.text_in("PROG.EXE")
-        node.keys("Enter", "Enter")
-        node.text_in(name)
+        enter_item(node, "PROG.EXE", name)
         return "Enter"
 
     def type_editor(self, node, exe):

@@ -47,6 +47,31 @@ def menu_item(path, exe, parameter, name):
             + short_string(parameter, 17) + short_string(name, 15))
 
 
+def enter_note(node, text):
+    """In the notepad: Enter, the topic and the text, all but the last Enter."""
+    node.keys("Home", "Down", "Enter")
+    node.wait_for(lambda s: "Add new message" in s.text(6))
+    node.text_in(text[:20])
+    node.keys("Enter")
+    node.wait_for(lambda s: "Line 1:" in s.text(11))
+    node.text_in(text)
+
+
+def enter_item(node, exe, name):
+    """In the shell: Editor, Add, the four fields, all but the last Enter."""
+    node.keys("e")
+    node.wait_for(lambda s: "Add Menu Items" in s.text(3))
+    node.keys("Enter")
+    node.wait_for(lambda s: "trailing backslash" in s.all_text())
+    node.keys("x")
+    node.wait_for(lambda s: "trailing backslash" not in s.all_text())
+    node.text_in("C:\\BBS")
+    node.keys("Enter")
+    node.text_in(exe)
+    node.keys("Enter", "Enter")
+    node.text_in(name)
+
+
 def records(data, size):
     return [data[k:k + size] for k in range(size, len(data), size)]
 
@@ -214,20 +239,11 @@ class NotesTest(NodesCase):
             node.wait_for(notepad_ready, timeout=15)
         return nodes
 
-    def type_note(self, node, text):
-        """Enter, the topic and the text, all but the last Enter."""
-        node.keys("Home", "Down", "Enter")
-        node.wait_for(lambda s: "Add new message" in s.text(6))
-        node.text_in(text[:20])
-        node.keys("Enter")
-        node.wait_for(lambda s: "Line 1:" in s.text(11))
-        node.text_in(text)
-
     def test_ten_notepads_adding_a_note_at_once_give_ten_notes(self):
         nodes = self.notepads(10)
         texts = [f"note of node {k}" for k in range(10)]
         for node, text in zip(nodes, texts):
-            self.type_note(node, text)
+            enter_note(node, text)
         self.all_at_once(nodes, "Enter")
         for node in nodes:
             node.wait_for(lambda s: notepad_ready(s) and "Add new" not in s.text(6))
@@ -244,7 +260,7 @@ class NotesTest(NodesCase):
         deleting.keys("y")
         deleting.wait_for(lambda s: "Deleting" not in s.all_text() and notepad_ready(s), timeout=5)
         self.assertEqual(self.notes(), [])
-        self.type_note(nodes[1], "after the delete")
+        enter_note(nodes[1], "after the delete")
         nodes[1].keys("Enter")
         nodes[1].wait_for(lambda s: notepad_ready(s) and "Add new" not in s.text(6))
         self.assertEqual(self.notes(), ["after the delete"])
@@ -263,7 +279,7 @@ class NotesTest(NodesCase):
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), b"held")
         node, = self.notepads(1)
-        self.type_note(node, "waited for the lock")
+        enter_note(node, "waited for the lock")
         node.keys("Enter")
         time.sleep(0.5)
         self.assertEqual(self.notes(), [])  # still waiting
@@ -299,20 +315,6 @@ class MenuItemsTest(NodesCase):
         self.assertEqual(data[1], len(data) // ITEM - 1)
         return [(field(r, 1), field(r, 66), field(r, 97)) for r in records(data, ITEM)]
 
-    def type_item(self, node, exe, name):
-        """Editor, Add, the four fields, all but the last Enter."""
-        node.keys("e")
-        node.wait_for(lambda s: "Add Menu Items" in s.text(3))
-        node.keys("Enter")
-        node.wait_for(lambda s: "trailing backslash" in s.all_text())
-        node.keys("x")
-        node.wait_for(lambda s: "trailing backslash" not in s.all_text())
-        node.text_in("C:\\BBS")
-        node.keys("Enter")
-        node.text_in(exe)
-        node.keys("Enter", "Enter")
-        node.text_in(name)
-
     def answer(self, node, question, *keys):
         node.wait_for(lambda s: question in s.all_text())
         node.keys(*keys)
@@ -323,8 +325,8 @@ class MenuItemsTest(NodesCase):
                     + menu_item("C:\\ONE", "ONE.EXE", "", "One")
                     + menu_item("C:\\TWO", "TWO.EXE", "", "Two"))
         first, second = self.shells(2)
-        self.type_item(first, "A.EXE", "Added by A")
-        self.type_item(second, "B.EXE", "Added by B")
+        enter_item(first, "A.EXE", "Added by A")
+        enter_item(second, "B.EXE", "Added by B")
         self.all_at_once([first, second], "Enter")
         for node in (first, second):
             node.wait_for(lambda s: "Add new records" not in s.all_text() and "Add Menu" in s.text(3))

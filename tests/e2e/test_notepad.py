@@ -23,10 +23,6 @@ def menu_ready(screen):
     return "Note Pad Menu" in screen.text(10) and screen.cell(31, 12).bg is not None
 
 
-def cells(screen):
-    return [(c.ch, c.pc_attr()) for row in screen.rows for c in row]
-
-
 def dead_pid():
     child = subprocess.Popen(["true"])
     child.wait()
@@ -157,7 +153,7 @@ class FromTheShellTest(NotepadCase):
         self.tmux.wait_for(menu_ready, timeout=10)
         swap_file = os.path.exists(os.path.join(self.work, "SWAP.$$$"))
         self.enter_read_and_quit()
-        after = self.tmux.wait_for(lambda s: cells(s) == cells(before), timeout=10)
+        after = self.tmux.wait_for(lambda s: s.page_cells() == before.page_cells(), timeout=10)
         self.assertEqual(after.all_text(), before.all_text())
         self.tmux.keys("Escape")
         self.tmux.wait_for(lambda s: "Notepad" not in s.text(4))

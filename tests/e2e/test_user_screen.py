@@ -24,10 +24,6 @@ exit 3
 MESSAGE = "Makewild: cannot open WILDCAT.CFG"
 
 
-def cells(screen):
-    return [[(screen.cell(c, r).ch, screen.cell(c, r).pc_attr()) for c in range(1, 81)]
-            for r in range(1, 26)]
-
 
 def bar_ready(s):
     return s.text(1).startswith("      Wc-Utils")
@@ -57,13 +53,13 @@ class UserScreenTest(unittest.TestCase):
 
     def show_and_come_back(self, key):
         """Alt-F5, then key: the page before and after, and the user screen."""
-        before = cells(self.tmux.settle())
+        before = self.tmux.settle().page_cells()
         self.tmux.keys("M-F5")
         shown = self.tmux.wait_for(lambda s: not bar_ready(s))
         shown = self.tmux.settle()
         self.tmux.keys(key)
         self.tmux.wait_for(bar_ready)
-        after = cells(self.tmux.settle())
+        after = self.tmux.settle().page_cells()
         return before, shown, after
 
     def test_what_the_last_program_said_until_a_key_then_the_page_as_it_was(self):
@@ -97,13 +93,13 @@ class UserScreenTest(unittest.TestCase):
 
     def test_without_an_alternate_screen_a_notice_says_the_screen_is_not_kept(self):
         tmux = self.start(term="vt100")
-        before = cells(tmux.settle())
+        before = tmux.settle().page_cells()
         tmux.keys("M-F5")
         notice = tmux.wait_for(lambda s: "not kept" in s.text(10))
         self.assertEqual(notice.text(10, 17, 64), "  The user screen is not kept on this terminal. ")
         tmux.keys("x")
         tmux.wait_for(lambda s: "not kept" not in s.text(10))
-        self.assertEqual(cells(tmux.settle()), before)
+        self.assertEqual(tmux.settle().page_cells(), before)
         tmux.keys("q")
         self.assertEqual(tmux.exit_code(), 0)
 

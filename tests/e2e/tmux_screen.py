@@ -166,6 +166,11 @@ class Screen:
     def all_text(self):
         return "\n".join(self.text(r) for r in range(1, len(self.rows) + 1))
 
+    def page_cells(self):
+        """The page's 80 x 25 cells at the top left, each character with its PC
+        attribute: what a screen is compared by."""
+        return [[(c.ch, c.pc_attr()) for c in row[:80]] for row in self.rows[:25]]
+
 
 class TmuxScreen:
     def __init__(self, argv, term="tmux-256color", env=None, width=80, height=25, options=()):
